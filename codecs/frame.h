@@ -13,8 +13,12 @@
 // processor is yielded once per block read and once per full block written.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "platform/stream.h"
 
@@ -78,6 +82,25 @@ struct CodecState {
   bool Refill();          // sets EndOfInput; true when bytes are available again
   void FlushFullBlock();  // yields, writes the 8192 pending bytes
 };
+
+// The 32-bit sum of n bytes, as the frame's sums count them; for codecs that move whole runs of
+// bytes past the per-byte operations.
+inline uint32_t SumBytes(const uint8_t* p, size_t n) {
+  uint32_t sum = 0;
+  size_t k = 0;
+#if defined(__SSE2__)
+  // Sums of absolute differences against zero: two 64-bit lanes of eight byte sums each.
+  __m128i acc = _mm_setzero_si128();
+  for (; k + 16 <= n; k += 16) {
+    const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + k));
+    acc = _mm_add_epi64(acc, _mm_sad_epu8(x, _mm_setzero_si128()));
+  }
+  sum = static_cast<uint32_t>(_mm_cvtsi128_si32(acc)) +
+        static_cast<uint32_t>(_mm_cvtsi128_si32(_mm_srli_si128(acc, 8)));
+#endif
+  for (; k < n; ++k) sum += p[k];
+  return sum;
+}
 
 // Runs one codec. Method 1 = RLE, 2 = LZH; any other method reads and writes nothing and gives
 // Checksum 0. DestSize is the number of bytes the LZH decoder must produce. progress is the

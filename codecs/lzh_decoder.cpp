@@ -45,11 +45,7 @@ struct LzhBitReader {
 
   // Adds the bytes taken directly from the block to the input sum.
   void Settle() {
-    // A local sum: the compiler may not keep the member in a register across byte loads.
-    uint32_t sum = 0;
-    const size_t n = static_cast<size_t>(State.ReadPos - Unsummed);
-    for (size_t k = 0; k < n; ++k) sum += Unsummed[k];
-    State.InputSum += sum;
+    State.InputSum += SumBytes(Unsummed, static_cast<size_t>(State.ReadPos - Unsummed));
     Unsummed = State.ReadPos;
   }
 
@@ -215,6 +211,100 @@ inline unsigned DecodeItem(TLzhModel& model, LzhBitReader& in, LzhOutput& out, u
   return length;
 }
 
+// Decodes items while nothing can reach outside the blocks the frame holds: enough bits for a
+// whole item can be loaded from the held input block, and the output block has room for the
+// longest match. The reader's bits, the block positions and the window position live in locals
+// meanwhile (a byte store may alias any member, which would force reloads after every byte);
+// the bytes written are added to the output sum in one go at the end.
+void DecodeHeldBlocks(TLzhModel& model, LzhBitReader& in, LzhOutput& out, int64_t& produced,
+                      int64_t destSize, unsigned& lastTake) {
+  CodecState& state = in.State;
+  if (state.EndOfInput) return;  // every further bit comes through the frame's refill
+  uint64_t bits = in.Bits;
+  unsigned count = in.Count;
+  const uint8_t* rp = state.ReadPos;
+  const uint8_t* const readEnd = state.ReadEnd;
+  uint8_t* wp = state.WritePos;
+  uint8_t* const written = wp;
+  uint8_t* const writeLimit = state.OutBuffer + CodecBufferSize - LzhMaxMatch;
+  uint8_t* const window = out.Window;
+  unsigned pos = out.Pos;
+  int64_t done = produced;
+  unsigned take = lastTake;
+
+  while (done < destSize && wp <= writeLimit) {
+    if (count < 9 + LzhMaxItemBits) {
+      if (readEnd - rp < 8) break;
+      uint64_t word;
+      std::memcpy(&word, rp, sizeof word);
+      bits |= __builtin_bswap64(word) >> count;
+      const unsigned taken = (63 - count) >> 3;
+      rp += taken;
+      count += taken * 8;
+    }
+    // The walk, keeping the positions it passes for the update.
+    uint16_t path[LzhMaxCodeLen];
+    uint16_t* end = path;
+    size_t c = model.Child[LzhRoot];
+    do {
+      c += static_cast<size_t>(bits >> 63);
+      bits <<= 1;
+      *end++ = static_cast<uint16_t>(c);
+      c = model.Child[c];
+    } while (c < static_cast<size_t>(LzhNodeCount));
+    const unsigned depth = static_cast<unsigned>(end - path);
+    count -= depth;
+    const unsigned s = static_cast<unsigned>(c) - LzhNodeCount;
+    model.CountSymbolOnPath(static_cast<int>(s), path, static_cast<int>(depth));
+    if (s < 256) {
+      *wp++ = static_cast<uint8_t>(s);
+      window[pos] = static_cast<uint8_t>(s);
+      pos = (pos + 1) & LzhWindowMask;
+      ++done;
+      take = 1;
+      continue;
+    }
+    // The offset: eight bits with the prefix code, then n more of the lower six.
+    const unsigned i = static_cast<unsigned>(bits >> 56);
+    const unsigned n = LeadCodeLen[i] - 2u;
+    const unsigned r = static_cast<unsigned>((bits << 8) >> (64 - n));
+    bits <<= 8 + n;
+    count -= 8 + n;
+    take = n;
+    const unsigned offset = LeadHighPart[i] * 64u + (((i << n) | r) & 63);
+    const unsigned length = s - 253;
+    unsigned from = (pos - offset - 1) & LzhWindowMask;
+    // Byte by byte: a match may overlap the bytes it produces.
+    if (pos + length <= LzhWindowSize && from + length <= LzhWindowSize) {
+      uint8_t* const to = window + pos;
+      const uint8_t* const src = window + from;
+      for (unsigned k = 0; k < length; ++k) {
+        const uint8_t b = src[k];
+        to[k] = b;
+        wp[k] = b;
+      }
+    } else {
+      for (unsigned k = 0; k < length; ++k) {
+        const uint8_t b = window[(from + k) & LzhWindowMask];
+        window[(pos + k) & LzhWindowMask] = b;
+        wp[k] = b;
+      }
+    }
+    wp += length;
+    pos = (pos + length) & LzhWindowMask;
+    done += length;
+  }
+
+  in.Bits = bits;
+  in.Count = count;
+  state.ReadPos = rp;
+  state.WritePos = wp;
+  state.OutputSum += SumBytes(written, static_cast<size_t>(wp - written));
+  out.Pos = pos;
+  produced = done;
+  lastTake = take;
+}
+
 }  // namespace
 
 void ExpandLzh(CodecState& state, int32_t DestSize) {
@@ -232,8 +322,11 @@ void ExpandLzh(CodecState& state, int32_t DestSize) {
   int64_t produced = 0;
   unsigned lastTake = 1;
 
-  while (produced < DestSize) {
-    // Far from the end of the held block no take can need a refill; near it every take checks.
+  for (;;) {
+    DecodeHeldBlocks(model, in, out, produced, DestSize, lastTake);
+    if (produced >= DestSize) break;
+    // Near the end of either block, one item the careful way: far from the end of the held
+    // input block no take can need a refill; near it every take checks.
     if (in.PrepareItem())
       produced += DecodeItem<false>(model, in, out, lastTake);
     else

@@ -16,62 +16,9 @@ void TLzhModel::ResetModel() {
     Child[p] = static_cast<uint16_t>(i);
     Parent[i] = Parent[i + 1] = static_cast<uint16_t>(p);
   }
-  Weight[LzhNodeCount] = 0xFFFF;  // sentinel: ends the scans for a higher weight
+  // The sentinel ends the scans for a higher weight.
+  for (int p = LzhNodeCount; p <= LzhNodeCount + LzhWeightPad; ++p) Weight[p] = 0xFFFF;
   Parent[LzhRoot] = 0;
-}
-
-inline unsigned TLzhModel::ExchangeUp(unsigned p, unsigned w) {
-  // q: the last position that weighed what p weighed before the increment.
-  size_t q = p + 2;
-  while (w > Weight[q]) ++q;
-  --q;
-  // The subtrees at p and q change places; the positions keep their parents.
-  Weight[p] = Weight[q];
-  Weight[q] = static_cast<uint16_t>(w);
-  const size_t a = Child[p];
-  const size_t b = Child[q];
-  Child[q] = static_cast<uint16_t>(a);
-  Child[p] = static_cast<uint16_t>(b);
-  Parent[a] = static_cast<uint16_t>(q);
-  if (a < static_cast<size_t>(LzhNodeCount)) Parent[a + 1] = static_cast<uint16_t>(q);
-  Parent[b] = static_cast<uint16_t>(p);
-  if (b < static_cast<size_t>(LzhNodeCount)) Parent[b + 1] = static_cast<uint16_t>(p);
-  return static_cast<unsigned>(q);
-}
-
-void TLzhModel::ClimbFrom(unsigned start) {
-  size_t p = start;
-  do {
-    const unsigned w = Weight[p] + 1u;
-    Weight[p] = static_cast<uint16_t>(w);
-    if (w > Weight[p + 1]) p = ExchangeUp(static_cast<unsigned>(p), w);
-    p = Parent[p];
-  } while (p != 0);
-}
-
-void TLzhModel::CountSymbol(int s) {
-  // The root gains exactly one per call, so it meets the limit exactly.
-  if (Weight[LzhRoot] == LzhWeightLimit) RescaleModel();
-  ClimbFrom(Parent[LzhNodeCount + s]);
-}
-
-void TLzhModel::CountSymbolOnPath(int s, const uint16_t* path, int depth) {
-  // A rescale rebuilds the tree, and the path with it.
-  if (Weight[LzhRoot] == LzhWeightLimit) {
-    CountSymbol(s);
-    return;
-  }
-  // Until the first exchange the climb passes the walk's positions in reverse.
-  for (const uint16_t* k = path + depth; k != path;) {
-    const size_t p = *--k;
-    const unsigned w = Weight[p] + 1u;
-    Weight[p] = static_cast<uint16_t>(w);
-    if (w > Weight[p + 1]) {
-      ClimbFrom(Parent[ExchangeUp(static_cast<unsigned>(p), w)]);
-      return;
-    }
-  }
-  ++Weight[LzhRoot];  // nothing outweighs the root (its right neighbour is the sentinel)
 }
 
 void TLzhModel::RescaleModel() {
