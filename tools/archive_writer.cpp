@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <limits>
 
+#include "codecs/lzh_best.h"
 #include "platform/exceptions.h"
 #include "platform/fs.h"
 
@@ -77,7 +78,9 @@ EntryHeader ArchiveWriter::AddStream(const std::string& name, platform::ByteStre
   const int64_t dataPos = out_.Position();
 
   uint32_t sum = 0;
-  if (options.Method == expander::mtRLE || options.Method == expander::mtLZH) {
+  if (options.Method == expander::mtLZH && options.Best) {
+    codecs::RunCompressor(Progress, out_, source, size, codecs::CompressLzhBest, sum);
+  } else if (options.Method == expander::mtRLE || options.Method == expander::mtLZH) {
     codecs::RunCodec(Progress, out_, source, size, 0, options.Method, sum, codecs::pmCompress);
   } else {
     sum = StoreCopy(source, size);

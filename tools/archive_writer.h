@@ -46,6 +46,8 @@ struct EntryOptions {
   // mtNone stores the bytes, mtRLE and mtLZH code them; any other code stores them as given
   // (custom data made by the caller), with that code in the header.
   uint8_t Method = expander::mtNone;
+  // With mtLZH: the least-cost parse (smaller, slower; the same decoder reads it).
+  bool Best = false;
   // Non-zero: the entry is locked, and its checksum has this key added (mod 2^32).
   int32_t LockKey = 0;
   // MS-DOS local date and time, and attribute bits; by default those of the file, or for bytes

@@ -6,6 +6,7 @@
 #include <system_error>
 
 #include "codecs/frame.h"
+#include "codecs/lzh_best.h"
 #include "platform/exceptions.h"
 #include "platform/stream.h"
 #include "tools/commands.h"
@@ -76,8 +77,12 @@ void CodecCommand(const Options& options, CommandContext& context) {
   uint32_t checksum = 0;
   const codecs::TCProcessMode mode =
       options.command == Command::kExpand ? codecs::pmExpand : codecs::pmCompress;
-  codecs::RunCodec(bar.Handler(), *out, *in, static_cast<int32_t>(size),
-                   options.size < 0 ? 0 : options.size, options.method, checksum, mode);
+  if (options.best)
+    codecs::RunCompressor(bar.Handler(), *out, *in, static_cast<int32_t>(size),
+                          codecs::CompressLzhBest, checksum);
+  else
+    codecs::RunCodec(bar.Handler(), *out, *in, static_cast<int32_t>(size),
+                     options.size < 0 ? 0 : options.size, options.method, checksum, mode);
   if (outputFile) outputFile->Commit();
 }
 

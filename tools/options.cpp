@@ -23,6 +23,7 @@ enum OptionId : unsigned {
   kOptOutput = 1u << 6,
   kOptStub = 1u << 7,
   kOptArchive = 1u << 8,
+  kOptBest = 1u << 9,
 };
 
 struct OptionRule {
@@ -37,7 +38,7 @@ constexpr OptionRule kOptionRules[] = {
     {kOptUnsafe, "unsafe-paths", 0, false}, {kOptDir, "directory", 'C', true},
     {kOptMethod, "method", 'm', true},      {kOptSize, "size", 0, true},
     {kOptOutput, "output", 'o', true},      {kOptStub, "stub", 0, true},
-    {kOptArchive, "archive", 0, true},
+    {kOptArchive, "archive", 0, true},      {kOptBest, "best", 0, false},
 };
 
 struct CommandRule {
@@ -74,17 +75,19 @@ constexpr CommandRule kCommands[] = {
      "  IN, OUT       files; standard input and output when left out or \"-\"\n",
      kOptMethod | kOptSize, 0, 2},
     {Command::kCompress, "compress", "compress raw bytes with a codec",
-     "compress -m rle|lzh [IN [OUT]]",
+     "compress -m rle|lzh [--best] [IN [OUT]]",
      "  -m rle|lzh    codec\n"
+     "  --best        lzh: a slower parse that writes a smaller stream\n"
      "  IN, OUT       files; standard input and output when left out or \"-\"\n",
-     kOptMethod, 0, 2},
+     kOptMethod | kOptBest, 0, 2},
     {Command::kPack, "pack", "write an archive of files and folders",
-     "pack -o ARCHIVE [-m none|rle|lzh] [-C DIR] PATH...",
+     "pack -o ARCHIVE [-m none|rle|lzh] [--best] [-C DIR] PATH...",
      "  -o ARCHIVE    archive to write\n"
      "  -m METHOD     none, rle or lzh (default: lzh)\n"
+     "  --best        lzh: a slower parse that writes smaller entries\n"
      "  -C DIR        names are relative to DIR (default: the current folder)\n"
      "  PATH...       files and folders below DIR; folders are packed in name order\n",
-     kOptOutput | kOptMethod | kOptDir, 1, -1},
+     kOptOutput | kOptMethod | kOptBest | kOptDir, 1, -1},
     {Command::kEmbed, "embed", "make a launcher that carries an archive",
      "embed --stub EXE --archive ARCHIVE -o OUT",
      "  --stub EXE    launcher stub, a Windows PE or a Linux ELF executable\n"
@@ -201,6 +204,9 @@ std::string Apply(const OptionRule& o, const std::string& value, const CommandRu
     case kOptArchive:
       opts.archive = value;
       break;
+    case kOptBest:
+      opts.best = true;
+      break;
   }
   return {};
 }
@@ -267,6 +273,9 @@ ParseResult ParseCommand(const CommandRule& c, const std::vector<std::string>& a
     std::string error = Apply(*o, value, c, opts);
     if (!error.empty()) return Usage(error, &c);
   }
+
+  // The least-cost parse exists for LZH only.
+  if (opts.best && opts.method != 2) return Usage("option '--best' needs the lzh method", &c);
 
   if (static_cast<int>(operands.size()) < c.minOperands)
     return Usage(operands.empty() ? "missing arguments" : "too few arguments", &c);

@@ -20,6 +20,7 @@ struct Options {
   std::string directory;             // -C: target folder (extract) or base folder (pack)
   std::vector<std::string> names;    // extract: wanted names; pack: paths to pack
   uint8_t method = 2;                // -m: method code (pack default LZH)
+  bool best = false;                 // --best: LZH with the least-cost parse
   int32_t size = -1;                 // expand --size: bytes to produce, -1 when not given
   std::string input;                 // expand/compress: input file, empty = standard input
   std::string output;                // expand/compress: output file; embed -o

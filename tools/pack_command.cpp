@@ -130,6 +130,7 @@ void PackCommand(const Options& options, CommandContext& context) {
   writer.Progress = bar.Handler();
   EntryOptions entryOptions;
   entryOptions.Method = options.method;
+  entryOptions.Best = options.best;
   for (const PackItem& item : items) {
     bar.SetLabel(item.name);
     writer.AddFile(item.path, item.name, entryOptions);

@@ -192,6 +192,19 @@ TEST(OptionsRun, CommandsWithTheirOptions) {
   }
 }
 
+// --best chooses the least-cost LZH parse for pack (whose default method is LZH) and compress.
+TEST(OptionsRun, BestParse) {
+  for (const char* line : {"pack --best -o a.zolt x", "pack -m lzh -o a.zolt --best x",
+                           "compress --best -m lzh in out"}) {
+    SCOPED_TRACE(line);
+    ParseResult r = ParseCommandLine(Split(line));
+    ASSERT_EQ(r.kind, Kind::kRun);
+    EXPECT_TRUE(r.options.best);
+    EXPECT_EQ(r.options.method, 2);
+  }
+  EXPECT_FALSE(ParseCommandLine(Split("pack -o a.zolt x")).options.best);
+}
+
 TEST(OptionsMessage, HelpAndVersion) {
   ParseResult version = ParseCommandLine({"--version"});
   EXPECT_EQ(version.kind, Kind::kMessage);
@@ -240,6 +253,9 @@ TEST(OptionsUsageError, MessagesAndHint) {
       {"compress -m zip", "quarnel: unknown method 'zip'"},
       {"compress -m rle a b c", "quarnel: too many arguments"},
       {"pack x", "quarnel: option '-o' is required"},
+      {"pack --best -m rle -o a.zolt x", "quarnel: option '--best' needs the lzh method"},
+      {"compress -m rle --best", "quarnel: option '--best' needs the lzh method"},
+      {"expand -m lzh --size 1 --best", "quarnel: unknown option '--best'"},
       {"pack -o a.zolt", "quarnel: missing arguments"},
       {"embed --stub s --archive a", "quarnel: option '-o' is required"},
       {"embed --archive a -o o", "quarnel: option '--stub' is required"},
