@@ -1,5 +1,7 @@
 // Throughput of the LZH and RLE codecs and of zlib on the same corpus buffers, in bytes per
-// second of uncompressed data, with a one-line summary of the compression ratios.
+// second of uncompressed data, with a one-line summary of the compression ratios before the runs
+// and one of the corpus throughputs and their ratios after them (on standard error, so that
+// --benchmark_format=json keeps standard output pure JSON).
 #include <benchmark/benchmark.h>
 #include <zlib.h>
 
@@ -8,11 +10,14 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <map>
+#include <memory>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "codecs/frame.h"
+#include "codecs/lzh_best.h"
 #include "platform/stream.h"
 
 namespace {
@@ -23,6 +28,7 @@ struct CorpusFile {
   std::string name;
   Bytes data;
   Bytes lzh, rle, zlib6;  // compressed once, for the decoders
+  Bytes lzhBest;          // the least-cost parse, for the ratio line
 };
 
 // A read-only stream over a buffer that the benchmark owns: no copy per iteration.
@@ -71,6 +77,15 @@ Bytes Run(const Bytes& in, uint8_t method, codecs::TCProcessMode mode, int32_t d
   return std::move(dest.data);
 }
 
+Bytes RunBest(const Bytes& in) {
+  ViewStream source(in);
+  SinkStream dest;
+  uint32_t sum = 0;
+  codecs::RunCompressor(nullptr, dest, source, static_cast<int32_t>(in.size()),
+                        codecs::CompressLzhBest, sum);
+  return std::move(dest.data);
+}
+
 Bytes Deflate(const Bytes& in, int level) {
   uLongf size = compressBound(in.size());
   Bytes out(size);
@@ -88,10 +103,11 @@ std::vector<CorpusFile>& Corpus() {
     for (const char* name : {"text", "source", "binary", "image"}) {
       std::ifstream in(dir / name, std::ios::binary);
       if (!in) continue;
-      CorpusFile f{name, Bytes(std::istreambuf_iterator<char>(in), {}), {}, {}, {}};
+      CorpusFile f{name, Bytes(std::istreambuf_iterator<char>(in), {}), {}, {}, {}, {}};
       f.lzh = Run(f.data, codecs::mtLZH, codecs::pmCompress, 0);
       f.rle = Run(f.data, codecs::mtRLE, codecs::pmCompress, 0);
       f.zlib6 = Deflate(f.data, 6);
+      f.lzhBest = RunBest(f.data);
       result.push_back(std::move(f));
     }
     if (result.empty()) {
@@ -119,6 +135,11 @@ void BM_LzhDecode(benchmark::State& state) {
 void BM_LzhEncode(benchmark::State& state) {
   const CorpusFile& f = Corpus()[state.range(0)];
   for (auto _ : state) benchmark::DoNotOptimize(Run(f.data, codecs::mtLZH, codecs::pmCompress, 0));
+  Report(state, f);
+}
+void BM_LzhBestEncode(benchmark::State& state) {
+  const CorpusFile& f = Corpus()[state.range(0)];
+  for (auto _ : state) benchmark::DoNotOptimize(RunBest(f.data));
   Report(state, f);
 }
 void BM_RleDecode(benchmark::State& state) {
@@ -155,6 +176,7 @@ void CorpusArgs(benchmark::internal::Benchmark* b) {
 
 BENCHMARK(BM_LzhDecode)->Apply(CorpusArgs);
 BENCHMARK(BM_LzhEncode)->Apply(CorpusArgs);
+BENCHMARK(BM_LzhBestEncode)->Apply(CorpusArgs);
 BENCHMARK(BM_RleDecode)->Apply(CorpusArgs);
 BENCHMARK(BM_RleEncode)->Apply(CorpusArgs);
 BENCHMARK(BM_ZlibInflate)->Apply(CorpusArgs);
@@ -162,16 +184,58 @@ BENCHMARK(BM_ZlibDeflate6)->Apply(CorpusArgs);
 
 // One line with the compression ratios (compressed / original) over the whole corpus.
 void PrintRatioSummary() {
-  size_t raw = 0, lzh = 0, rle = 0, z6 = 0;
+  size_t raw = 0, lzh = 0, best = 0, rle = 0, z6 = 0;
   for (const auto& f : Corpus()) {
     raw += f.data.size();
     lzh += f.lzh.size();
+    best += f.lzhBest.size();
     rle += f.rle.size();
     z6 += f.zlib6.size();
   }
-  std::fprintf(stderr, "ratio: corpus %zu bytes, lzh %.4f, rle %.4f, zlib-6 %.4f\n", raw,
-               double(lzh) / raw, double(rle) / raw, double(z6) / raw);
+  std::fprintf(stderr,
+               "ratio: corpus %zu bytes, lzh %.4f, lzh --best %.4f (%.2f%% smaller), rle %.4f, "
+               "zlib-6 %.4f\n",
+               raw, double(lzh) / raw, double(best) / raw, 100.0 * (1.0 - double(best) / lzh),
+               double(rle) / raw, double(z6) / raw);
 }
+
+// Passes every report on to the display reporter and keeps, per benchmark, the CPU time of one
+// iteration summed over the corpus files; at the end one line gives the corpus throughputs
+// (all bytes over the summed time) and the LZH codecs' against zlib's.
+class SummaryReporter : public benchmark::BenchmarkReporter {
+ public:
+  explicit SummaryReporter(benchmark::BenchmarkReporter* inner) : inner_(inner) {}
+
+  bool ReportContext(const Context& context) override { return inner_->ReportContext(context); }
+  void ReportRuns(const std::vector<Run>& runs) override {
+    for (const Run& r : runs)
+      if (r.run_type == Run::RT_Iteration && !r.error_occurred && r.iterations > 0)
+        seconds_[r.run_name.function_name] += r.cpu_accumulated_time / r.iterations;
+    inner_->ReportRuns(runs);
+  }
+  void Finalize() override {
+    inner_->Finalize();
+    size_t raw = 0;
+    for (const auto& f : Corpus()) raw += f.data.size();
+    auto mbps = [&](const char* name) {
+      auto it = seconds_.find(name);
+      return it == seconds_.end() || it->second <= 0 ? 0.0 : raw / it->second / 1e6;
+    };
+    auto ratio = [](double a, double b) { return b > 0 ? a / b : 0.0; };
+    const double decode = mbps("BM_LzhDecode"), inflate = mbps("BM_ZlibInflate");
+    const double encode = mbps("BM_LzhEncode"), deflate = mbps("BM_ZlibDeflate6");
+    std::fprintf(stderr,
+                 "speed: corpus MB/s of CPU time: lzh decode %.1f, inflate %.1f (%.3fx); lzh "
+                 "encode %.1f, deflate-6 %.1f (%.3fx); lzh --best %.1f; rle decode %.1f, rle "
+                 "encode %.1f\n",
+                 decode, inflate, ratio(decode, inflate), encode, deflate, ratio(encode, deflate),
+                 mbps("BM_LzhBestEncode"), mbps("BM_RleDecode"), mbps("BM_RleEncode"));
+  }
+
+ private:
+  std::unique_ptr<benchmark::BenchmarkReporter> inner_;
+  std::map<std::string, double> seconds_;
+};
 
 }  // namespace
 
@@ -179,7 +243,8 @@ int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
   PrintRatioSummary();
-  benchmark::RunSpecifiedBenchmarks();
+  SummaryReporter reporter(benchmark::CreateDefaultDisplayReporter());
+  benchmark::RunSpecifiedBenchmarks(&reporter);
   benchmark::Shutdown();
   return 0;
 }
