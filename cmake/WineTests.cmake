@@ -10,7 +10,8 @@ function(quarnel_wine_test test)
   set_tests_properties(${test} PROPERTIES FIXTURES_REQUIRED wine)
 endfunction()
 
-# A test that every program of the cross build is one static PE32 image (cmake/check-pe32.sh).
+# A test that every program of the cross build is one static PE32 image (cmake/check-pe32.sh),
+# and one of the size and the imports of the launcher stub (cmake/check-launcher-size.sh).
 # Called at the end of the top-level folder, when every program target is known.
 function(quarnel_add_static_programs_test)
   set(programs)
@@ -29,5 +30,14 @@ function(quarnel_add_static_programs_test)
   if(programs)
     add_test(NAME win32_static_programs
              COMMAND ${PROJECT_SOURCE_DIR}/cmake/check-pe32.sh ${CMAKE_OBJDUMP} ${programs})
+  endif()
+  # The launcher stub stays small and imports from the system's KERNEL32, msvcrt, USER32 and
+  # GDI32 only (cmake/check-launcher-size.sh). The ceiling is a little above its size with the
+  # win32 thread model and std::string in its own objects (116,736 bytes with GCC 12): linking
+  # winpthread or libstdc++'s string instantiations again would go over it.
+  if(TARGET pre-setup-stub)
+    add_test(NAME win32_launcher_size
+             COMMAND ${PROJECT_SOURCE_DIR}/cmake/check-launcher-size.sh ${CMAKE_OBJDUMP} 122880
+                     $<TARGET_FILE:pre-setup-stub>)
   endif()
 endfunction()

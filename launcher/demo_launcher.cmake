@@ -44,10 +44,7 @@ function(quarnel_demo_launcher)
     add_executable(pre-setup WIN32 ${src}/win32/main.cpp ${src}/win32/window_front_end.cpp
                                    ${src}/win32/small_runtime.cpp
                                    ${src}/win32/pre-setup.rc ${bin}/demo-archive.rc)
-    target_include_directories(pre-setup PRIVATE ${src}/win32)
-    target_compile_options(pre-setup PRIVATE -Os -ffunction-sections -fdata-sections)
-    target_link_libraries(pre-setup PRIVATE launcher)
-    target_link_options(pre-setup PRIVATE ${LAUNCHER_WIN32_LINK})
+    quarnel_small_launcher(pre-setup)
     set_target_properties(pre-setup PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${bin})
   else()
     add_custom_command(
