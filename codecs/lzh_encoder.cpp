@@ -106,8 +106,11 @@ void TLzhEncoder::Run() {
       Window[FillPos] = b;
       if (FillPos < LzhMirrorLen) Window[FillPos + LzhWindowSize] = b;
       Advance();
-      Finder.InsertPosition(WindowPos);
-      ++k;
+      // Only the last insertion of the item sets the match of the next one.
+      if (++k < n)
+        Finder.InsertPositionOnly(WindowPos);
+      else
+        Finder.InsertPosition(WindowPos);
     }
     // Past the end of the input the lookahead shrinks by one per byte coded. The window bytes
     // stay as they are; the clamp above keeps every copy within the source bytes.
@@ -116,7 +119,12 @@ void TLzhEncoder::Run() {
       Finder.DeletePosition(FillPos);
       Advance();
       --LookLen;
-      if (LookLen > 0) Finder.InsertPosition(WindowPos);
+      if (LookLen > 0) {
+        if (k < n)
+          Finder.InsertPositionOnly(WindowPos);
+        else
+          Finder.InsertPosition(WindowPos);
+      }
     }
   } while (LookLen != 0);
 

@@ -8,20 +8,34 @@ namespace codecs {
 
 namespace {
 
-// The first index j >= i (i <= 60) at which the 60-byte strings a and b differ, or 60 when they
-// agree from i to the end. Eight bytes at a time where the machine stores words low byte first;
-// the loads never reach past byte 59 of either string.
-inline int MatchEnd(const uint8_t* a, const uint8_t* b, int i) {
-#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
-  for (; i + 8 <= LzhMatchStringLen; i += 8) {
-    uint64_t x, y;
-    std::memcpy(&x, a + i, sizeof x);
-    std::memcpy(&y, b + i, sizeof y);
-    if (x != y) return i + (__builtin_ctzll(x ^ y) >> 3);
-  }
+#if defined(__GNUC__) && defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+#define LZH_WORDWISE 1
+// Eight bytes of a string from byte k on, k <= 52: the loads never reach past byte 59.
+inline uint64_t LoadWord(const uint8_t* s, unsigned k) {
+  uint64_t x;
+  std::memcpy(&x, s + k, sizeof x);
+  return x;
+}
+constexpr unsigned kLastWord = LzhMatchStringLen - 8;  // 52, where the last word of a string starts
 #endif
-  while (i < LzhMatchStringLen && a[i] == b[i]) ++i;
-  return i;
+
+// The length of the common prefix of the 60-byte strings a and b (60 when they are equal), when
+// their first j bytes (j <= 60) are known to agree. Eight bytes at a time where the machine stores
+// words low byte first: the last word is the one at byte 52, whose bytes before j agree anyway.
+inline unsigned CommonPrefixFrom(const uint8_t* a, const uint8_t* b, unsigned j) {
+#if defined(LZH_WORDWISE)
+  if (j >= LzhMatchStringLen) return LzhMatchStringLen;
+  unsigned k = j < kLastWord ? j : kLastWord;
+  for (;;) {
+    const uint64_t x = LoadWord(a, k) ^ LoadWord(b, k);
+    if (x != 0) return k + (static_cast<unsigned>(__builtin_ctzll(x)) >> 3);
+    if (k == kLastWord) return LzhMatchStringLen;
+    k = k + 8 < kLastWord ? k + 8 : kLastWord;
+  }
+#else
+  while (j < LzhMatchStringLen && a[j] == b[j]) ++j;
+  return j;
+#endif
 }
 
 }  // namespace
@@ -33,68 +47,116 @@ void TLzhMatchFinder::ResetMatchTrees() {
   BestOffset = 0;
 }
 
-void TLzhMatchFinder::InsertPosition(int r) {
-  const uint8_t* key = Window + r;
-  MatchLeft[r] = LzhNoNode;
-  MatchRight[r] = LzhNoNode;
-  int p = SelectRoot(r);
-  int i = 1;  // leading bytes known to agree with p: within a tree the first byte always does
-  int d = 1;  // last comparison; >= 0 goes right (a root has only its right link)
-  int bestLen = 0;
-  int need = 3;  // shortest prefix worth a look: a match of 3, or the best length so far
-  int bestOffset = BestOffset;
+// The descent. At a node p, with i the bytes that r is known to share with p's parent and m =
+// MatchPrefix[p] the bytes that p shares with it: if m < i, r and p differ at byte m, and r turns
+// away from p the way p turned away from the parent, with no byte read; otherwise the word of both
+// strings at byte i holds their first difference (at byte i itself when m > i) or they agree
+// further (m = i). That word is loaded before m is known. A candidate is scored (i << 12) | (4095 -
+// offset): the highest score is the longest match and, among equal lengths, the nearest, the same
+// node that a comparison candidate by candidate in the order of the descent keeps.
+template <bool Report>
+void TLzhMatchFinder::Insert(int r) {
+  const uint8_t* const window = Window;
+  const uint8_t* const key = window + r;
+  uint16_t* const right = MatchRight;
+  uint16_t* const left = MatchLeft;
+  const uint8_t* const prefix = MatchPrefix;
+  size_t p = SelectRoot(r);
+  uint16_t* link = right + p;  // a root has only its right link
+  unsigned i = 1;              // within a tree the first byte always agrees
+  uintptr_t later = 1;         // the last way down: 1 to the right (a larger string), 0 to the left
+  unsigned best = 0;           // score of the best candidate; below 3 << 12 there is none
   for (;;) {
-    uint16_t& link = d >= 0 ? MatchRight[p] : MatchLeft[p];
-    if (link == LzhNoNode) {
-      link = static_cast<uint16_t>(r);
-      MatchParent[r] = static_cast<uint16_t>(p);
-      MatchPrefix[r] = static_cast<uint8_t>(i);
-      BestLen = static_cast<uint16_t>(bestLen);
-      BestOffset = static_cast<uint16_t>(bestOffset);
-      return;
-    }
-    p = link;
-    const int m = MatchPrefix[p];
-    if (m < i) {
-      // p leaves its parent at byte m, where r still agrees with the parent.
-      i = m;
-      d = key[i] - Window[p + i];
-    } else if (m == i) {
-      i = MatchEnd(key, Window + p, i);
-      d = i < LzhMatchStringLen ? key[i] - Window[p + i] : 0;
-    }
-    // m > i: p agrees with its parent beyond byte i, so r differs from p at byte i exactly as it
-    // differed from the parent; i and d stand.
-    if (i >= need) {
-      const int o = ((r - p) & 4095) - 1;
-      if (i > bestLen) {
-        bestLen = need = i;
-        bestOffset = o;
-        if (bestLen == LzhMatchStringLen) break;
-      } else if (o < bestOffset) {
-        bestOffset = o;
+    const size_t c = *link;
+    if (c == LzhNoNode) break;
+    p = c;
+    const unsigned m = prefix[p];
+    const uint8_t* const s = window + p;
+#if defined(LZH_WORDWISE)
+    // The word at byte i, read before m is known: when m >= i it holds the first difference
+    // (m > i: at byte i itself), or m = i and the strings agree further.
+    unsigned k = i < kLastWord ? i : kLastWord;
+    uint64_t x = LoadWord(key, k);
+    uint64_t y = LoadWord(s, k);
+    if (x == y && m >= i) {
+      for (;;) {
+        if (k == kLastWord) goto Equal;
+        k = k + 8 < kLastWord ? k + 8 : kLastWord;
+        x = LoadWord(key, k);
+        y = LoadWord(s, k);
+        if (x != y) break;
       }
     }
+    // m < i: p leaves its parent at byte m, where r still agrees with the parent. Otherwise the
+    // word decides: its first differing byte (bit 63 only keeps the count defined), and,
+    // byte-swapped, the two words compare as that byte does.
+    const unsigned ic =
+        k + (static_cast<unsigned>(__builtin_ctzll((x ^ y) | (uint64_t{1} << 63))) >> 3);
+    const uintptr_t gc = __builtin_bswap64(x) > __builtin_bswap64(y);
+    const bool leaves = m < i;
+    i = leaves ? m : ic;
+    later = leaves ? later ^ 1 : gc;
+#else
+    if (m < i) {
+      i = m;
+      later ^= 1;
+    } else {
+      while (i < LzhMatchStringLen && key[i] == s[i]) ++i;
+      if (i == LzhMatchStringLen) goto Equal;
+      later = key[i] > s[i];
+    }
+#endif
+    link = (later ? right : left) + p;
+    if (Report) {
+      const unsigned score = (i << 12) | ((p - r) & 4095);
+      if (score > best) best = score;
+    }
   }
-  BestLen = static_cast<uint16_t>(bestLen);
-  BestOffset = static_cast<uint16_t>(bestOffset);
+  // A leaf link: r goes there.
+  *link = static_cast<uint16_t>(r);
+  left[r] = LzhNoNode;
+  right[r] = LzhNoNode;
+  MatchParent[r] = static_cast<uint16_t>(p);
+  MatchPrefix[r] = static_cast<uint8_t>(i);
+  if (Report) {
+    const unsigned length = best >> 12;
+    if (length >= 3) {  // LzhMinMatch
+      BestLen = static_cast<uint16_t>(length);
+      BestOffset = static_cast<uint16_t>(4095 - (best & 4095));
+    } else {
+      BestLen = 0;
+    }
+  }
+  return;
 
+Equal:
   // r's string equals p's: r takes p's node, and p leaves the tree. p's own links are stale
-  // until p is inserted again, which resets them.
+  // until p is inserted again, which resets them. p is the best candidate: nothing beats 60.
+  if (Report) {
+    BestLen = LzhMatchStringLen;
+    BestOffset = static_cast<uint16_t>(((r - p) & 4095) - 1);
+  }
   MatchPrefix[r] = MatchPrefix[p];
   const uint16_t q = MatchParent[p];
-  const uint16_t left = MatchLeft[p];
-  const uint16_t right = MatchRight[p];
+  const uint16_t l = left[p];
+  const uint16_t g = right[p];
   MatchParent[r] = q;
-  MatchLeft[r] = left;
-  MatchRight[r] = right;
-  MatchParent[left] = static_cast<uint16_t>(r);
-  MatchParent[right] = static_cast<uint16_t>(r);
-  if (MatchRight[q] == p)
-    MatchRight[q] = static_cast<uint16_t>(r);
+  left[r] = l;
+  right[r] = g;
+  MatchParent[l] = static_cast<uint16_t>(r);
+  MatchParent[g] = static_cast<uint16_t>(r);
+  if (right[q] == p)
+    right[q] = static_cast<uint16_t>(r);
   else
-    MatchLeft[q] = static_cast<uint16_t>(r);
+    left[q] = static_cast<uint16_t>(r);
   MatchParent[p] = LzhNoNode;
+}
+
+void TLzhMatchFinder::InsertPosition(int r) {
+  Insert<true>(r);
+}
+void TLzhMatchFinder::InsertPositionOnly(int r) {
+  Insert<false>(r);
 }
 
 void TLzhMatchFinder::MeasurePrefix(int k, int a, int c) {
@@ -104,8 +166,7 @@ void TLzhMatchFinder::MeasurePrefix(int k, int a, int c) {
   }
   const uint8_t* sa = Window + a;
   const uint8_t* sc = Window + c;
-  MatchPrefix[c] =
-      static_cast<uint8_t>(MatchEnd(sa, sc, k < LzhMatchStringLen ? k : LzhMatchStringLen));
+  MatchPrefix[c] = static_cast<uint8_t>(CommonPrefixFrom(sa, sc, static_cast<unsigned>(k)));
 }
 
 void TLzhMatchFinder::InheritPrefix(int a, int b, int c) {

@@ -53,8 +53,15 @@ struct TLzhMatchFinder {
   // Inserts position r (in no tree, its 60 bytes in place) and sets BestLen and, when a match
   // of 3 or more bytes was met, BestOffset.
   void InsertPosition(int r);
+  // The same insertion, for a position whose match the caller will not use: the trees change
+  // exactly as by InsertPosition, but BestLen and BestOffset are left as they are.
+  void InsertPositionOnly(int r);
   // Removes position p from its tree; nothing when it is in no tree.
   void DeletePosition(int p);
+
+  // The descent of both insertions; Report: whether BestLen and BestOffset are set.
+  template <bool Report>
+  void Insert(int r);
 
   // MatchPrefix[c] for c placed under a, when the first k bytes of both are known to agree.
   void MeasurePrefix(int k, int a, int c);

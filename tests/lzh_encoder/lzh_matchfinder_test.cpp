@@ -199,6 +199,34 @@ TEST_F(MatchFinder, EqualStringTakesTheOlderNode) {
   EXPECT_TRUE(SameTables(*before, *finder_));
 }
 
+// InsertPositionOnly changes the trees exactly as InsertPosition does (equal strings replaced
+// too) and leaves both results alone.
+TEST_F(MatchFinder, InsertionWithoutResultsBuildsTheSameTrees) {
+  std::mt19937 rng(7);
+  // Two letters, with stretches of period 5 that hold equal strings.
+  for (size_t i = 0; i < window_.size(); ++i)
+    window_[i] = i % 400 < 200 && i >= 5 ? window_[i - 5] : uint8_t('a' + rng() % 2);
+  auto other = std::make_unique<TLzhMatchFinder>();
+  other->Window = window_.data();
+  other->ResetMatchTrees();
+  for (int step = 0; step < 3000; ++step) {
+    const int p = int(rng() % 800);
+    if (rng() % 3 == 0) {
+      finder_->DeletePosition(p);
+      other->DeletePosition(p);
+      continue;
+    }
+    if (InTree(p)) continue;
+    finder_->InsertPosition(p);
+    const uint16_t len = other->BestLen, offset = other->BestOffset;
+    other->InsertPositionOnly(p);
+    EXPECT_EQ(other->BestLen, len);
+    EXPECT_EQ(other->BestOffset, offset);
+    ASSERT_TRUE(SameTables(*finder_, *other)) << "step " << step;
+  }
+  CheckTrees();
+}
+
 // The deleted node has two children and its left child a right subtree: the largest string of
 // that subtree moves up, and its own left child moves into its old place.
 TEST_F(MatchFinder, DeletingANodeWithTwoChildren) {
