@@ -54,6 +54,61 @@ struct TLzhEncoder {
     Model.CountSymbol(s);
   }
 
+  // Takes the count bytes at src into the window, one step each: the oldest string leaves its
+  // tree before its first byte is overwritten, both ends of the window move on, and the string
+  // at the new coding position enters its tree. Only the last step's insertion sets the match,
+  // and only when last: it is the one the next item uses.
+  //
+  // Two steps run as deletion, deletion, then both insertions interleaved, when that changes the
+  // trees exactly as the order step by step does: the two new strings go to different trees, and
+  // the second deletion takes nothing out of the first insertion's tree. The second byte, stored
+  // before the first insertion, lies just past the first new string and in no string of a tree.
+  void Slide(const uint8_t* src, int count, bool last) {
+    constexpr unsigned kMask = LzhWindowSize - 1;
+    unsigned fill = FillPos;
+    unsigned pos = WindowPos;
+    int j = 0;
+    while (j < count) {
+      Finder.DeletePosition(static_cast<int>(fill));
+      Store(fill, src[j]);
+      const unsigned r1 = (pos + 1) & kMask;
+      const unsigned f2 = (fill + 1) & kMask;
+      if (j + 1 < count) {
+        const unsigned r2 = (pos + 2) & kMask;
+        const unsigned root1 = Finder.SelectRoot(static_cast<int>(r1));
+        if (root1 != Finder.SelectRoot(static_cast<int>(r2)) &&
+            (Finder.MatchParent[f2] == LzhNoNode ||
+             Finder.SelectRoot(static_cast<int>(f2)) != root1)) {
+          Finder.DeletePosition(static_cast<int>(f2));
+          Store(f2, src[j + 1]);
+          fill = (f2 + 1) & kMask;
+          pos = r2;
+          j += 2;
+          if (last && j == count)
+            Finder.InsertTwo<true>(static_cast<int>(r1), static_cast<int>(r2));
+          else
+            Finder.InsertTwo<false>(static_cast<int>(r1), static_cast<int>(r2));
+          continue;
+        }
+      }
+      fill = f2;
+      pos = r1;
+      ++j;
+      if (last && j == count)
+        Finder.InsertPosition(static_cast<int>(pos));
+      else
+        Finder.InsertPositionOnly(static_cast<int>(pos));
+    }
+    FillPos = static_cast<uint16_t>(fill);
+    WindowPos = static_cast<uint16_t>(pos);
+  }
+
+  // Stores a new byte at the fill position, and in the mirror when it has a copy there.
+  void Store(unsigned fill, uint8_t v) {
+    Window[fill] = v;
+    if (fill < LzhMirrorLen) Window[fill + LzhWindowSize] = v;
+  }
+
   // Moves both ends of the window on by one position.
   void Advance() {
     FillPos = static_cast<uint16_t>((FillPos + 1) & (LzhWindowSize - 1));
@@ -98,19 +153,25 @@ void TLzhEncoder::Run() {
       Bits.EncodeOffset(Finder.BestOffset);
     }
 
-    // One new byte for each byte coded; the oldest string leaves its tree before its first
-    // byte is overwritten.
+    // One new byte for each byte coded. The bytes that the frame's block holds already are taken
+    // from it in one stretch (counted in its input sum as it would count them one by one); a
+    // refill, and with it the end of the input, comes exactly where the next byte is asked for.
     int k = 0;
-    while (k < n && TakeSourceByte(b)) {
-      Finder.DeletePosition(FillPos);
-      Window[FillPos] = b;
-      if (FillPos < LzhMirrorLen) Window[FillPos + LzhWindowSize] = b;
-      Advance();
-      // Only the last insertion of the item sets the match of the next one.
-      if (++k < n)
-        Finder.InsertPositionOnly(WindowPos);
-      else
-        Finder.InsertPosition(WindowPos);
+    while (k < n && !InputEnded) {
+      CodecState& frame = *State;
+      const int held = static_cast<int>(frame.ReadEnd - frame.ReadPos);
+      if (held > 0) {
+        const int count = held < n - k ? held : n - k;
+        const uint8_t* src = frame.ReadPos;
+        frame.ReadPos += count;
+        frame.InputSum += SumBytes(src, static_cast<size_t>(count));
+        k += count;
+        Slide(src, count, k == n);
+      } else {
+        if (!TakeSourceByte(b)) break;
+        ++k;
+        Slide(&b, 1, k == n);
+      }
     }
     // Past the end of the input the lookahead shrinks by one per byte coded. The window bytes
     // stay as they are; the clamp above keeps every copy within the source bytes.

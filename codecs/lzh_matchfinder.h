@@ -16,7 +16,9 @@
 // writes: the nearest of the equal candidates met on the descent path wins.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 namespace codecs {
 
@@ -27,6 +29,42 @@ constexpr int LzhMatchStringLen = 60;    // bytes of a string, and the longest m
 constexpr int LzhMirrorLen = 59;         // window bytes 0..58 repeated at 4096..4154
 // Window of the compressing direction: the 4096-byte ring, its mirror and one unused byte.
 constexpr int LzhEncoderWindowSize = 4156;
+
+// String comparison for the match trees.
+namespace lzh_strings {
+
+#if defined(__GNUC__) && defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+#define LZH_WORDWISE_STRINGS 1
+// Eight bytes of a string from byte k on, k <= 52: the loads never reach past byte 59.
+inline uint64_t LoadWord(const uint8_t* s, unsigned k) {
+  uint64_t x;
+  std::memcpy(&x, s + k, sizeof x);
+  return x;
+}
+constexpr unsigned kLastWord = LzhMatchStringLen - 8;  // 52, where the last word of a string starts
+#endif
+
+// The length of the common prefix of the 60-byte strings a and b (60 when they are equal), when
+// their first bytes up to from (<= 60) are known to agree. Eight bytes at a time where the machine
+// stores words low byte first: the last word is the one at byte 52, whose bytes before from agree.
+inline unsigned CommonPrefixFrom(const uint8_t* a, const uint8_t* b, int from) {
+  unsigned j = static_cast<unsigned>(from);
+#if defined(LZH_WORDWISE_STRINGS)
+  if (j >= LzhMatchStringLen) return LzhMatchStringLen;
+  unsigned k = j < kLastWord ? j : kLastWord;
+  for (;;) {
+    const uint64_t x = LoadWord(a, k) ^ LoadWord(b, k);
+    if (x != 0) return k + (static_cast<unsigned>(__builtin_ctzll(x)) >> 3);
+    if (k == kLastWord) return LzhMatchStringLen;
+    k = k + 8 < kLastWord ? k + 8 : kLastWord;
+  }
+#else
+  while (j < LzhMatchStringLen && a[j] == b[j]) ++j;
+  return j;
+#endif
+}
+
+}  // namespace lzh_strings
 
 struct TLzhMatchFinder {
   uint16_t MatchRight[8194];   // right child of a position, top node of a root, or LzhNoNode
@@ -52,21 +90,232 @@ struct TLzhMatchFinder {
 
   // Inserts position r (in no tree, its 60 bytes in place) and sets BestLen and, when a match
   // of 3 or more bytes was met, BestOffset.
-  void InsertPosition(int r);
+  void InsertPosition(int r) { Insert<true>(r); }
   // The same insertion, for a position whose match the caller will not use: the trees change
   // exactly as by InsertPosition, but BestLen and BestOffset are left as they are.
-  void InsertPositionOnly(int r);
+  void InsertPositionOnly(int r) { Insert<false>(r); }
   // Removes position p from its tree; nothing when it is in no tree.
-  void DeletePosition(int p);
+  inline void DeletePosition(int p);
 
-  // The descent of both insertions; Report: whether BestLen and BestOffset are set.
+  // Two insertions at once, r1 first: the trees must change exactly as by the two in this order,
+  // which they do when r1 and r2 go to different trees. Their descents then do not depend on
+  // each other and run interleaved. Report2: whether the second sets BestLen and BestOffset.
+  template <bool Report2>
+  inline void InsertTwo(int r1, int r2);
+
+  // The state of one descent, and its steps: Step goes down one node and tells whether the
+  // descent goes on (0), has reached an empty link (1) or an equal string (2); Finish puts r in.
+  struct TDescent {
+    const uint8_t* Key;  // the string of r
+    uint16_t* Link;      // the link to follow next
+    size_t P;            // the node last passed (a root at the start)
+    unsigned I;          // bytes that r shares with P
+    uintptr_t Later;     // the way down to P: 1 right (a larger string), 0 left
+    unsigned Best;       // score of the best candidate; below 3 << 12 there is none
+    int R;               // the position inserted
+  };
+  inline void BeginDescent(TDescent& d, int r);
+  // The right link of node x when right is 1, else its left link, by address arithmetic (no
+  // branch). x may be a root when right is 1.
+  inline uint16_t* LinkOf(size_t x, uintptr_t right);
+  template <bool Report, bool Paired>
+  inline int StepDescent(TDescent& d);
   template <bool Report>
-  void Insert(int r);
+  inline void FinishDescent(TDescent& d, int end);
+  // The descent of both insertions; Report: whether BestLen and BestOffset are set. Inline, like
+  // the deletion: the encoder runs both once per byte.
+  template <bool Report>
+  inline void Insert(int r);
+  // r's string equals p's, which is in a tree: r takes p's node and p leaves the tree.
+  void ReplaceNode(int r, int p);
+  // Deletion of a node under a with both children l and g: the largest string of l's subtree
+  // takes the node's place, with l and g as its children; returns it.
+  unsigned ReplaceByPredecessor(unsigned a, unsigned l, unsigned g);
 
   // MatchPrefix[c] for c placed under a, when the first k bytes of both are known to agree.
-  void MeasurePrefix(int k, int a, int c);
+  void MeasurePrefix(int k, int a, int c) {
+    MatchPrefix[c] = static_cast<uint8_t>(
+        a >= LzhNoNode ? 1 : lzh_strings::CommonPrefixFrom(Window + a, Window + c, k));
+  }
   // MatchPrefix[c] when b, a child of a, is taken out and its child c takes its place under a.
-  void InheritPrefix(int a, int b, int c);
+  void InheritPrefix(int a, int b, int c) {
+    const int mb = MatchPrefix[b];
+    const int mc = MatchPrefix[c];
+    if (mb < mc)
+      MatchPrefix[c] = static_cast<uint8_t>(mb);  // c leaves a where b does
+    else if (mb == mc)
+      MeasurePrefix(mb, a, c);  // both agree with a that far at least
+    // mb > mc: c leaves a where it leaves b.
+  }
 };
+
+// From a node's left link to its right link, in bytes.
+constexpr ptrdiff_t kRightFromLeft = static_cast<ptrdiff_t>(offsetof(TLzhMatchFinder, MatchRight)) -
+                                     static_cast<ptrdiff_t>(offsetof(TLzhMatchFinder, MatchLeft));
+
+inline uint16_t* TLzhMatchFinder::LinkOf(size_t x, uintptr_t right) {
+  char* const left = reinterpret_cast<char*>(this) + offsetof(TLzhMatchFinder, MatchLeft);
+  return reinterpret_cast<uint16_t*>(left + (kRightFromLeft & -static_cast<ptrdiff_t>(right)) +
+                                     static_cast<ptrdiff_t>(2 * x));
+}
+
+inline void TLzhMatchFinder::BeginDescent(TDescent& d, int r) {
+  d.Key = Window + r;
+  d.P = SelectRoot(r);
+  d.Link = MatchRight + d.P;  // a root has only its right link
+  d.I = 1;                    // within a tree the first byte always agrees
+  d.Later = 1;
+  d.Best = 0;
+  d.R = r;
+}
+
+// The descent. At a node p, with i the bytes that r is known to share with p's parent and m =
+// MatchPrefix[p] the bytes that p shares with it: if m < i, r and p differ at byte m, and r turns
+// away from p the way p turned away from the parent, with no byte read; otherwise the word of both
+// strings at byte i holds their first difference (at byte i itself when m > i) or they agree
+// further (m = i). That word is loaded before m is known. A candidate is scored (i << 12) | (4095 -
+// offset): the highest score is the longest match and, among equal lengths, the nearest, the same
+// node that a comparison candidate by candidate in the order of the descent keeps.
+template <bool Report, bool Paired>
+inline int TLzhMatchFinder::StepDescent(TDescent& d) {
+  const size_t p = *d.Link;
+  if (p == LzhNoNode) return 1;
+  d.P = p;
+  const unsigned i = d.I;
+  const unsigned m = MatchPrefix[p];
+  const uint8_t* const key = d.Key;
+  const uint8_t* const s = Window + p;
+#if defined(LZH_WORDWISE_STRINGS)
+  // The word at byte i, read before m is known: when m >= i it holds the first difference
+  // (m > i: at byte i itself), or m = i and the strings agree further.
+  unsigned k = i < lzh_strings::kLastWord ? i : lzh_strings::kLastWord;
+  uint64_t x = lzh_strings::LoadWord(key, k);
+  uint64_t y = lzh_strings::LoadWord(s, k);
+  if (x == y && m >= i) {
+    for (;;) {
+      if (k == lzh_strings::kLastWord) return 2;
+      k = k + 8 < lzh_strings::kLastWord ? k + 8 : lzh_strings::kLastWord;
+      x = lzh_strings::LoadWord(key, k);
+      y = lzh_strings::LoadWord(s, k);
+      if (x != y) break;
+    }
+  }
+  // m < i: p leaves its parent at byte m, where r still agrees with the parent. Otherwise the
+  // word decides: its first differing byte (bit 63 only keeps the count defined), and,
+  // byte-swapped, the two words compare as that byte does.
+  const unsigned ic =
+      k + (static_cast<unsigned>(__builtin_ctzll((x ^ y) | (uint64_t{1} << 63))) >> 3);
+  const uintptr_t gc = __builtin_bswap64(x) > __builtin_bswap64(y);
+  if (Paired) {
+    // Two descents overlap only where neither mispredicts: no branch on the way down.
+    const unsigned lv = 0u - static_cast<unsigned>(m < i);
+    d.I = (m & lv) | (ic & ~lv);
+    d.Later = ((d.Later ^ 1) & lv) | (gc & ~static_cast<uintptr_t>(lv));
+    d.Link = LinkOf(p, d.Later);
+  } else {
+    const bool leaves = m < i;
+    d.I = leaves ? m : ic;
+    d.Later = leaves ? d.Later ^ 1 : gc;
+    d.Link = (d.Later ? MatchRight : MatchLeft) + p;
+  }
+#else
+  if (m < i) {
+    d.I = m;
+    d.Later ^= 1;
+  } else {
+    unsigned j = i;
+    while (j < LzhMatchStringLen && key[j] == s[j]) ++j;
+    if (j == LzhMatchStringLen) return 2;
+    d.I = j;
+    d.Later = key[j] > s[j];
+  }
+  d.Link = (d.Later ? MatchRight : MatchLeft) + p;
+#endif
+  if (Report) {
+    const unsigned score = (d.I << 12) | ((p - static_cast<size_t>(d.R)) & 4095);
+    if (score > d.Best) d.Best = score;
+  }
+  return 0;
+}
+
+template <bool Report>
+inline void TLzhMatchFinder::FinishDescent(TDescent& d, int end) {
+  const int r = d.R;
+  if (end == 2) {
+    // p is the best candidate: nothing beats 60.
+    if (Report) {
+      BestLen = LzhMatchStringLen;
+      BestOffset = static_cast<uint16_t>(((r - static_cast<int>(d.P)) & 4095) - 1);
+    }
+    ReplaceNode(r, static_cast<int>(d.P));
+    return;
+  }
+  // An empty link: r goes there.
+  *d.Link = static_cast<uint16_t>(r);
+  MatchLeft[r] = LzhNoNode;
+  MatchRight[r] = LzhNoNode;
+  MatchParent[r] = static_cast<uint16_t>(d.P);
+  MatchPrefix[r] = static_cast<uint8_t>(d.I);
+  if (Report) {
+    const unsigned length = d.Best >> 12;
+    if (length >= 3) {  // LzhMinMatch
+      BestLen = static_cast<uint16_t>(length);
+      BestOffset = static_cast<uint16_t>(4095 - (d.Best & 4095));
+    } else {
+      BestLen = 0;
+    }
+  }
+}
+
+template <bool Report>
+inline void TLzhMatchFinder::Insert(int r) {
+  TDescent d;
+  BeginDescent(d, r);
+  int end;
+  do end = StepDescent<Report, false>(d);
+  while (end == 0);
+  FinishDescent<Report>(d, end);
+}
+
+template <bool Report2>
+inline void TLzhMatchFinder::InsertTwo(int r1, int r2) {
+  TDescent a, b;
+  BeginDescent(a, r1);
+  BeginDescent(b, r2);
+  int endA, endB;
+  do {
+    endA = StepDescent<false, true>(a);
+    endB = StepDescent<Report2, true>(b);
+  } while ((endA | endB) == 0);
+  while (endA == 0) endA = StepDescent<false, false>(a);
+  while (endB == 0) endB = StepDescent<Report2, false>(b);
+  FinishDescent<false>(a, endA);
+  FinishDescent<Report2>(b, endB);
+}
+
+inline void TLzhMatchFinder::DeletePosition(int p) {
+  const unsigned a = MatchParent[p];
+  if (a == LzhNoNode) return;
+  const unsigned l = MatchLeft[p];
+  const unsigned g = MatchRight[p];
+  unsigned q;
+  if ((l != LzhNoNode) & (g != LzhNoNode)) {
+    q = ReplaceByPredecessor(a, l, g);
+  } else {
+    // At most one child takes p's place; with none the link becomes empty, and the prefix
+    // written below goes to the unused entry MatchPrefix[LzhNoNode].
+    q = g == LzhNoNode ? l : g;
+    const unsigned mb = MatchPrefix[p];
+    const unsigned mc = MatchPrefix[q];
+    // mb < mc: q leaves a where p does; mb > mc: q leaves a where it leaves p.
+    MatchPrefix[q] = static_cast<uint8_t>(mb < mc ? mb : mc);
+    if (mb == mc && q != LzhNoNode)
+      MeasurePrefix(static_cast<int>(mb), static_cast<int>(a), static_cast<int>(q));
+  }
+  MatchParent[q] = static_cast<uint16_t>(a);
+  // The link of a that holds p (a root has only its right link).
+  *LinkOf(a, MatchRight[a] == p) = static_cast<uint16_t>(q);
+  MatchParent[p] = LzhNoNode;
+}
 
 }  // namespace codecs
