@@ -48,8 +48,16 @@ struct TLzhEncoder {
   // Writes the current code of s, then counts s: the code used is the one from before the
   // symbol's own update, as the decoder walks it.
   void EncodeSymbol(int s) {
+    // The encoding walk, here where its bits go out: from the leaf up to the root, each step's
+    // branch bit (the low bit of the position) enters at the top, so the bit nearest the root
+    // ends up as bit 31.
+    const uint16_t* const parent = Model.Parent;
     uint32_t code = 0;
-    const int len = Model.EncodeWalk(s, code);
+    int len = 0;
+    for (uint32_t p = parent[LzhNodeCount + s]; p != LzhRoot; p = parent[p]) {
+      code = (code >> 1) | (p << 31);
+      ++len;
+    }
     Bits.WriteCode(len, code);
     Model.CountSymbol(s);
   }
@@ -57,20 +65,22 @@ struct TLzhEncoder {
   // Takes the count bytes at src into the window, one step each: the oldest string leaves its
   // tree before its first byte is overwritten, both ends of the window move on, and the string
   // at the new coding position enters its tree. Only the last step's insertion sets the match,
-  // and only when last: it is the one the next item uses.
+  // and only when last: it is the one the next item uses. Returns the sum of the bytes.
   //
   // Two steps run as deletion, deletion, then both insertions interleaved, when that changes the
   // trees exactly as the order step by step does: the two new strings go to different trees, and
   // the second deletion takes nothing out of the first insertion's tree. The second byte, stored
   // before the first insertion, lies just past the first new string and in no string of a tree.
-  void Slide(const uint8_t* src, int count, bool last) {
+  uint32_t Slide(const uint8_t* src, int count, bool last) {
     constexpr unsigned kMask = LzhWindowSize - 1;
+    uint32_t sum = 0;
     unsigned fill = FillPos;
     unsigned pos = WindowPos;
     int j = 0;
     while (j < count) {
       Finder.DeletePosition(static_cast<int>(fill));
       Store(fill, src[j]);
+      sum += src[j];
       const unsigned r1 = (pos + 1) & kMask;
       const unsigned f2 = (fill + 1) & kMask;
       if (j + 1 < count) {
@@ -81,6 +91,7 @@ struct TLzhEncoder {
              Finder.SelectRoot(static_cast<int>(f2)) != root1)) {
           Finder.DeletePosition(static_cast<int>(f2));
           Store(f2, src[j + 1]);
+          sum += src[j + 1];
           fill = (f2 + 1) & kMask;
           pos = r2;
           j += 2;
@@ -101,6 +112,7 @@ struct TLzhEncoder {
     }
     FillPos = static_cast<uint16_t>(fill);
     WindowPos = static_cast<uint16_t>(pos);
+    return sum;
   }
 
   // Stores a new byte at the fill position, and in the mirror when it has a copy there.
@@ -164,13 +176,12 @@ void TLzhEncoder::Run() {
         const int count = held < n - k ? held : n - k;
         const uint8_t* src = frame.ReadPos;
         frame.ReadPos += count;
-        frame.InputSum += SumBytes(src, static_cast<size_t>(count));
         k += count;
-        Slide(src, count, k == n);
+        frame.InputSum += Slide(src, count, k == n);
       } else {
         if (!TakeSourceByte(b)) break;
         ++k;
-        Slide(&b, 1, k == n);
+        Slide(&b, 1, k == n);  // b is counted already, by the frame
       }
     }
     // Past the end of the input the lookahead shrinks by one per byte coded. The window bytes
