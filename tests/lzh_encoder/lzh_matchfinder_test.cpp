@@ -227,6 +227,45 @@ TEST_F(MatchFinder, InsertionWithoutResultsBuildsTheSameTrees) {
   CheckTrees();
 }
 
+// Two insertions into different trees run interleaved; the trees and the second one's results
+// must come out as from the two insertions one after the other.
+TEST_F(MatchFinder, TwoInsertionsAtOnceBuildTheSameTrees) {
+  std::mt19937 rng(11);
+  // Few first bytes and hash values, so that the trees are deep; stretches of period 7 hold
+  // equal strings.
+  for (size_t i = 0; i < window_.size(); ++i)
+    window_[i] = i % 500 < 150 && i >= 7 ? window_[i - 7] : uint8_t('a' + rng() % 3);
+  auto other = std::make_unique<TLzhMatchFinder>();
+  other->Window = window_.data();
+  other->ResetMatchTrees();
+  int pairs = 0;
+  for (int step = 0; step < 4000; ++step) {
+    const int p = int(rng() % 1500);
+    const int q = int(rng() % 1500);
+    if (rng() % 3 == 0) {
+      finder_->DeletePosition(p);
+      other->DeletePosition(p);
+      continue;
+    }
+    if (p == q || InTree(p) || InTree(q) || finder_->SelectRoot(p) == finder_->SelectRoot(q))
+      continue;
+    finder_->InsertPosition(p);
+    finder_->InsertPosition(q);
+    if (step % 2)
+      other->InsertTwo<true>(p, q);
+    else
+      other->InsertTwo<false>(p, q);
+    if (step % 2) {
+      EXPECT_EQ(other->BestLen, finder_->BestLen) << "step " << step;
+      if (finder_->BestLen > 0) EXPECT_EQ(other->BestOffset, finder_->BestOffset);
+    }
+    ASSERT_TRUE(SameTables(*finder_, *other)) << "step " << step;
+    ++pairs;
+  }
+  EXPECT_GT(pairs, 500);  // the loop did pair often
+  CheckTrees();
+}
+
 // The deleted node has two children and its left child a right subtree: the largest string of
 // that subtree moves up, and its own left child moves into its old place.
 TEST_F(MatchFinder, DeletingANodeWithTwoChildren) {
