@@ -257,7 +257,9 @@ TEST_F(MatchFinder, TwoInsertionsAtOnceBuildTheSameTrees) {
       other->InsertTwo<false>(p, q);
     if (step % 2) {
       EXPECT_EQ(other->BestLen, finder_->BestLen) << "step " << step;
-      if (finder_->BestLen > 0) EXPECT_EQ(other->BestOffset, finder_->BestOffset);
+      if (finder_->BestLen > 0) {
+        EXPECT_EQ(other->BestOffset, finder_->BestOffset);
+      }
     }
     ASSERT_TRUE(SameTables(*finder_, *other)) << "step " << step;
     ++pairs;
