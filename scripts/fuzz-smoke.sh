@@ -6,10 +6,13 @@
 #
 #   bash scripts/fuzz-smoke.sh             every target, 20 s each
 #   FUZZ_SECONDS=60 bash scripts/fuzz-smoke.sh expand_lzh
+#   FUZZ_SECONDS=3600 FUZZ_RUNS=10000000 bash scripts/fuzz-smoke.sh    the long run: each target
+#                                          until ten million executions or an hour
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 seconds=${FUZZ_SECONDS:-20}
+runs=${FUZZ_RUNS:--1}
 targets=("$@")
 if [ ${#targets[@]} -eq 0 ]; then
   targets=(extract_archive expand_lzh expand_rle roundtrip_lzh roundtrip_rle entry_header
@@ -27,7 +30,7 @@ for t in "${targets[@]}"; do
   bin=build/fuzz/fuzz/fuzz_$t
   mkdir -p "$scratch/$t/new" "$scratch/$t/artifacts"
   echo "== fuzz: $t for ${seconds} s"
-  if "$bin" "$scratch/$t/new" "fuzz/corpus/$t" -max_total_time="$seconds" -timeout=10 \
+  if "$bin" "$scratch/$t/new" "fuzz/corpus/$t" -max_total_time="$seconds" -runs="$runs" -timeout=10 \
        -rss_limit_mb=2048 -print_final_stats=1 -artifact_prefix="$scratch/$t/artifacts/" \
        >"$scratch/$t/log" 2>&1; then
     grep -E '^stat::number_of_executed_units' "$scratch/$t/log" | sed "s/^/   $t /" || true
