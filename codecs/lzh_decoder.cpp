@@ -20,9 +20,71 @@ constexpr uint8_t LzhFillByte = 0x20;  // start contents of the window
 constexpr unsigned LzhMaxCodeLen = 32;
 constexpr unsigned LzhMaxItemBits = LzhMaxCodeLen + 14;
 
+// The first levels of the decoding walk, looked up with the next LzhTopBits bits at once: for
+// each value, the positions the walk passes on those levels (fewer when it reaches a leaf) and
+// the Child entry of the last one. It copies the Child entries of the positions it passes, which
+// the model watches: an update that changes one of them (an exchange there, a rescale) sets the
+// model's Changed, and the table is rebuilt before its next use. Exchanges so near the root are
+// rare, since the weights there are large and far apart: on text about one symbol in 600 needs a
+// rebuild, on image data one in 10000. Four levels: one more saves a step per symbol but
+// rebuilds five times as often.
+constexpr unsigned LzhTopBits = 4;
+
+struct TLzhTopEntry {
+  uint16_t Path[LzhTopBits];  // the positions passed, the root's child first
+  uint8_t Depth;              // how many: LzhTopBits, or fewer when a leaf ends the walk
+  uint16_t Next;              // Child entry of the last position passed
+};
+
+struct TLzhTopTable {
+  TLzhTopEntry Entry[1u << LzhTopBits];
+  uint16_t Watched[2u << LzhTopBits];  // the positions the model watches for this table
+  unsigned WatchedCount = 0;
+
+  void Watch(TLzhModel& model, unsigned p) {
+    if (model.Watched[p] != 0) return;
+    model.Watched[p] = 1;
+    Watched[WatchedCount++] = static_cast<uint16_t>(p);
+  }
+
+  // Walks the top levels of the current tree once, filling every entry and watching the
+  // positions read.
+  void Rebuild(TLzhModel& model) {
+    for (unsigned k = 0; k < WatchedCount; ++k) model.Watched[Watched[k]] = 0;
+    WatchedCount = 0;
+    uint16_t path[LzhTopBits] = {};
+    Fill(model, model.Child[LzhRoot], 0, 0, path);
+    model.Changed = 0;
+  }
+
+  // The subtree whose child pair starts at c, reached after the d bits of value v that passed
+  // path[0..d).
+  void Fill(TLzhModel& model, unsigned c, unsigned d, unsigned v, uint16_t* path) {
+    for (unsigned b = 0; b < 2; ++b) {
+      const unsigned p = c + b;
+      const unsigned next = model.Child[p];
+      path[d] = static_cast<uint16_t>(p);
+      Watch(model, p);
+      const unsigned below = (v << 1) | b;
+      if (d + 1 < LzhTopBits && next < static_cast<unsigned>(LzhNodeCount)) {
+        Fill(model, next, d + 1, below, path);
+        continue;
+      }
+      // A leaf, or the last level of the table: every value that begins with these bits.
+      const unsigned span = LzhTopBits - 1 - d;
+      for (unsigned k = below << span; k < (below + 1) << span; ++k) {
+        std::memcpy(Entry[k].Path, path, sizeof Entry[k].Path);
+        Entry[k].Depth = static_cast<uint8_t>(d + 1);
+        Entry[k].Next = static_cast<uint16_t>(next);
+      }
+    }
+  }
+};
+
 // Everything a run allocates: one block, allocated once per run.
 struct TLzhDecoder {
   TLzhModel Model;                // the adaptive code
+  TLzhTopTable Top;               // the walk's first levels
   uint8_t Window[LzhWindowSize];  // the last 4096 output bytes, by position
 };
 
@@ -216,8 +278,8 @@ inline unsigned DecodeItem(TLzhModel& model, LzhBitReader& in, LzhOutput& out, u
 // longest match. The reader's bits, the block positions and the window position live in locals
 // meanwhile (a byte store may alias any member, which would force reloads after every byte);
 // the bytes written are added to the output sum in one go at the end.
-void DecodeHeldBlocks(TLzhModel& model, LzhBitReader& in, LzhOutput& out, int64_t& produced,
-                      int64_t destSize, unsigned& lastTake) {
+void DecodeHeldBlocks(TLzhModel& model, TLzhTopTable& top, LzhBitReader& in, LzhOutput& out,
+                      int64_t& produced, int64_t destSize, unsigned& lastTake) {
   CodecState& state = in.State;
   if (state.EndOfInput) return;  // every further bit comes through the frame's refill
   uint64_t bits = in.Bits;
@@ -242,16 +304,21 @@ void DecodeHeldBlocks(TLzhModel& model, LzhBitReader& in, LzhOutput& out, int64_
       rp += taken;
       count += taken * 8;
     }
-    // The walk, keeping the positions it passes for the update.
+    // The walk, keeping the positions it passes for the update: its first levels from the
+    // table, the rest node by node.
+    if (model.Changed != 0) top.Rebuild(model);
     uint16_t path[LzhMaxCodeLen];
-    uint16_t* end = path;
-    size_t c = model.Child[LzhRoot];
-    do {
+    const TLzhTopEntry& first = top.Entry[bits >> (64 - LzhTopBits)];
+    std::memcpy(path, first.Path, sizeof first.Path);
+    uint16_t* end = path + first.Depth;
+    bits <<= first.Depth;
+    size_t c = first.Next;
+    while (c < static_cast<size_t>(LzhNodeCount)) {
       c += static_cast<size_t>(bits >> 63);
       bits <<= 1;
       *end++ = static_cast<uint16_t>(c);
       c = model.Child[c];
-    } while (c < static_cast<size_t>(LzhNodeCount));
+    }
     const unsigned depth = static_cast<unsigned>(end - path);
     count -= depth;
     const unsigned s = static_cast<unsigned>(c) - LzhNodeCount;
@@ -313,6 +380,7 @@ void ExpandLzh(CodecState& state, int32_t DestSize) {
   if (!decoder) throw platform::EOutOfMemory();
   TLzhModel& model = decoder->Model;
   model.ResetModel();
+  decoder->Top.WatchedCount = 0;  // the reset unwatched every position
   // Positions 0..4035 start as spaces; 4036..4095 have no defined content and get the same
   // fixed value (a stream never reads them before writing them).
   std::memset(decoder->Window, LzhFillByte, LzhWindowSize);
@@ -323,7 +391,7 @@ void ExpandLzh(CodecState& state, int32_t DestSize) {
   unsigned lastTake = 1;
 
   for (;;) {
-    DecodeHeldBlocks(model, in, out, produced, DestSize, lastTake);
+    DecodeHeldBlocks(model, decoder->Top, in, out, produced, DestSize, lastTake);
     if (produced >= DestSize) break;
     // Near the end of either block, one item the careful way: far from the end of the held
     // input block no take can need a refill; near it every take checks.

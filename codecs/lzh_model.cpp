@@ -19,6 +19,8 @@ void TLzhModel::ResetModel() {
   // The sentinel ends the scans for a higher weight.
   for (int p = LzhNodeCount; p <= LzhNodeCount + LzhWeightPad; ++p) Weight[p] = 0xFFFF;
   Parent[LzhRoot] = 0;
+  std::memset(Watched, 0, sizeof Watched);
+  Changed = 1;
 }
 
 void TLzhModel::RescaleModel() {
@@ -43,6 +45,7 @@ void TLzhModel::RescaleModel() {
     Weight[k] = static_cast<uint16_t>(w);
     Child[k] = static_cast<uint16_t>(i);
   }
+  Changed = 1;
   // Relink the parents.
   for (int p = 0; p < LzhNodeCount; ++p) {
     const unsigned c = Child[p];

@@ -36,6 +36,11 @@ struct TLzhModel {
   uint16_t Weight[LzhNodeCount + 1 + LzhWeightPad];  // by position; [627] on: 0xFFFF sentinel
   uint16_t Child[LzhNodeCount];  // first child of an internal node, or 627 + symbol
   uint16_t Parent[LzhNodeCount + LzhSymbolCount];  // parent by position; [627 + s] = leaf of s
+  // Positions whose Child entry a reader keeps a copy of (nonzero), and whether an update has
+  // changed one of those entries since the reader cleared Changed. A rescale or reset changes
+  // every entry.
+  uint8_t Watched[LzhNodeCount];
+  uint8_t Changed;
 
   // Builds the initial tree (bit reader and writer are reset by their owners).
   void ResetModel();
@@ -84,6 +89,7 @@ struct TLzhModel {
     // The subtrees at p and q change places; the positions keep their parents.
     Weight[p] = Weight[q];
     Weight[q] = static_cast<uint16_t>(w);
+    Changed |= static_cast<uint8_t>(Watched[p] | Watched[q]);
     const size_t a = Child[p];
     const size_t b = Child[q];
     Child[q] = static_cast<uint16_t>(a);

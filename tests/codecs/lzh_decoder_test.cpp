@@ -112,6 +112,27 @@ TEST(LzhDecoder, LongStreamsDecodeToTheirTokens) {
   }
 }
 
+// The decoder looks the first levels of each code up in a table that it rebuilds whenever the
+// tree changes there. Phases with a new favourite symbol each (a literal, then a match length)
+// move it up to the root's children and the previous one down, again and again.
+TEST(LzhDecoder, ShiftingFavouritesReorderTheTopOfTheTree) {
+  LzhTokenWriter w;
+  std::mt19937 rng(3);
+  for (int phase = 0; phase < 40; ++phase) {
+    const int favourite = static_cast<int>(rng() % 314);
+    for (int i = 0; i < 900; ++i) {
+      const int s = rng() % 4 != 0 ? favourite : static_cast<int>(rng() % 314);
+      if (s < 256)
+        w.Literal(static_cast<uint8_t>(s));
+      else
+        w.Match(s - 253, static_cast<int>(rng() % 4096));
+    }
+  }
+  RunResult r = Expand(w.Stream(), static_cast<int32_t>(w.Expected().size()));
+  ASSERT_EQ(r.Output.size(), w.Expected().size());
+  EXPECT_TRUE(r.Output == w.Expected());
+}
+
 TEST(LzhDecoder, EveryOffset) {
   LzhTokenWriter w;
   for (int i = 0; i < 4096; ++i) w.Literal(static_cast<uint8_t>(i * 31 + i / 256));
