@@ -24,26 +24,35 @@ void TLzhModel::ResetModel() {
 }
 
 void TLzhModel::RescaleModel() {
-  // Gather the leaves at 0..313 in their order, each weight halved and rounded up.
+  // The leaves in their order, each weight halved and rounded up (the order stays ascending).
+  uint16_t leafWeight[LzhSymbolCount];
+  uint16_t leafChild[LzhSymbolCount];
   int j = 0;
   for (int p = 0; p < LzhNodeCount; ++p) {
     if (Child[p] >= LzhNodeCount) {
-      Weight[j] = static_cast<uint16_t>((Weight[p] + 1u) / 2);
-      Child[j] = Child[p];
+      leafWeight[j] = static_cast<uint16_t>((Weight[p] + 1u) / 2);
+      leafChild[j] = Child[p];
       ++j;
     }
   }
-  // Join pairs in order; each new node goes after every placed node of at most its weight.
-  for (int p = LzhSymbolCount, i = 0; p < LzhNodeCount; ++p, i += 2) {
-    const unsigned w = Weight[i] + Weight[i + 1];
-    int k = p - 1;
-    while (w < Weight[k]) --k;
-    ++k;
-    const size_t moved = static_cast<size_t>(p - k);
-    std::memmove(&Weight[k + 1], &Weight[k], moved * sizeof Weight[0]);
-    std::memmove(&Child[k + 1], &Child[k], moved * sizeof Child[0]);
-    Weight[k] = static_cast<uint16_t>(w);
-    Child[k] = static_cast<uint16_t>(i);
+  // The tree is rebuilt by joining positions 0 and 1, 2 and 3, ... in turn, each new node placed
+  // after every node of at most its weight. The new nodes come in ascending weight and each one
+  // lands behind its children, so the positions fill from the front as a merge of the leaves and
+  // the joined nodes in weight order, a leaf first where their weights are equal.
+  int leaf = 0;
+  int joined = 0;  // the next joined node has the children at 2 * joined and the one after
+  for (int p = 0; p < LzhNodeCount; ++p) {
+    const bool canJoin = 2 * joined + 1 < p;
+    const unsigned w = canJoin ? Weight[2 * joined] + Weight[2 * joined + 1] : 0;
+    if (leaf < LzhSymbolCount && (!canJoin || leafWeight[leaf] <= w)) {
+      Weight[p] = leafWeight[leaf];
+      Child[p] = leafChild[leaf];
+      ++leaf;
+    } else {
+      Weight[p] = static_cast<uint16_t>(w);
+      Child[p] = static_cast<uint16_t>(2 * joined);
+      ++joined;
+    }
   }
   Changed = 1;
   // Relink the parents.
