@@ -199,27 +199,42 @@ void PrintRatioSummary() {
                double(rle) / raw, double(z6) / raw);
 }
 
-// Passes every report on to the display reporter and keeps, per benchmark, the CPU time of one
-// iteration summed over the corpus files; at the end one line gives the corpus throughputs
-// (all bytes over the summed time) and the LZH codecs' against zlib's.
+// Passes every report on to the display reporter and keeps, per benchmark and file, the CPU time
+// of one iteration: the least over the repetitions, or their median when only the aggregates are
+// reported. At the end one line gives the corpus throughputs (all bytes over the times summed
+// over the files) and the LZH codecs' against zlib's.
 class SummaryReporter : public benchmark::BenchmarkReporter {
  public:
   explicit SummaryReporter(benchmark::BenchmarkReporter* inner) : inner_(inner) {}
 
   bool ReportContext(const Context& context) override { return inner_->ReportContext(context); }
   void ReportRuns(const std::vector<Run>& runs) override {
-    for (const Run& r : runs)
-      if (r.run_type == Run::RT_Iteration && !r.error_occurred && r.iterations > 0)
-        seconds_[r.run_name.function_name] += r.cpu_accumulated_time / r.iterations;
+    for (const Run& r : runs) {
+      if (r.error_occurred || r.iterations <= 0) continue;
+      const double seconds = r.GetAdjustedCPUTime() / benchmark::GetTimeUnitMultiplier(r.time_unit);
+      const std::string key = r.run_name.str();
+      if (r.run_type == Run::RT_Iteration) {
+        auto [it, fresh] = least_.try_emplace(key, seconds);
+        if (!fresh && seconds < it->second) it->second = seconds;
+      } else if (r.aggregate_name == "median") {
+        median_[key] = seconds;
+      }
+      function_[key] = r.run_name.function_name;
+    }
     inner_->ReportRuns(runs);
   }
   void Finalize() override {
     inner_->Finalize();
     size_t raw = 0;
     for (const auto& f : Corpus()) raw += f.data.size();
+    std::map<std::string, double> seconds;  // by function: summed over the files
+    for (const auto& [key, function] : function_) {
+      auto it = least_.find(key);
+      seconds[function] += it != least_.end() ? it->second : median_[key];
+    }
     auto mbps = [&](const char* name) {
-      auto it = seconds_.find(name);
-      return it == seconds_.end() || it->second <= 0 ? 0.0 : raw / it->second / 1e6;
+      auto it = seconds.find(name);
+      return it == seconds.end() || it->second <= 0 ? 0.0 : raw / it->second / 1e6;
     };
     auto ratio = [](double a, double b) { return b > 0 ? a / b : 0.0; };
     const double decode = mbps("BM_LzhDecode"), inflate = mbps("BM_ZlibInflate");
@@ -234,7 +249,9 @@ class SummaryReporter : public benchmark::BenchmarkReporter {
 
  private:
   std::unique_ptr<benchmark::BenchmarkReporter> inner_;
-  std::map<std::string, double> seconds_;
+  std::map<std::string, double> least_;          // by run name: least seconds per iteration
+  std::map<std::string, double> median_;         // by run name: the median aggregate
+  std::map<std::string, std::string> function_;  // by run name: its benchmark function
 };
 
 }  // namespace
