@@ -168,7 +168,10 @@ void TLzhBestEncoder::SetPrices() {
 }
 
 // The least-cost items over the n positions from start, each ending inside them. The ways out of
-// each position are relaxed in order, so Cost[i] is final when i is reached.
+// each position are relaxed in order, so Cost[i] is final when i is reached. Of equally cheap
+// ways into a position the copy from the latest start wins: a path that must end exactly at the
+// parse's end then puts its odd short copy last, in the tail that the next block parses again,
+// instead of first (in a long run of one byte, a copy of 20 committed in every block).
 void TLzhBestEncoder::ParseBlock(int64_t start, int n) {
   Cost[0] = 0;
   for (int i = 1; i <= n; ++i) Cost[i] = kNoCost;
@@ -188,7 +191,7 @@ void TLzhBestEncoder::ParseBlock(int64_t start, int n) {
       const uint32_t base = here + HighPartLen[(dist - 1) >> 6] + 6u;
       for (int len = shorter + 1; len <= top; ++len) {
         const uint32_t c = base + Price[len + (256 - LzhMinMatch)];
-        if (c < Cost[i + len]) {
+        if (c <= Cost[i + len]) {
           Cost[i + len] = c;
           StepLen[i + len] = static_cast<uint8_t>(len);
           StepDist[i + len] = static_cast<uint16_t>(dist);
