@@ -16,6 +16,7 @@
 #include "codecs/lzh_best.h"
 #include "codecs/lzh_model.h"
 #include "codecs/lzh_tables.h"
+#include "lzh_stream_items.h"
 
 namespace {
 
@@ -56,53 +57,11 @@ Bytes Expand(const Bytes& stream, size_t size) {
   return RunOnce(codecs::mtLZH, codecs::pmExpand, stream, static_cast<int32_t>(size)).Output;
 }
 
-// One coded item: a literal (Length 1, Distance 0) or a copy of Length bytes from Distance back.
-struct Item {
-  int Length;
-  int Distance;
-};
-
-// Reads the items of a stream the way the decoder does, until `size` bytes are coded.
-std::vector<Item> ReadItems(const Bytes& stream, size_t size) {
-  auto model = std::make_unique<codecs::TLzhModel>();
-  model->ResetModel();
-  size_t bit = 0;
-  auto nextBit = [&]() -> int {
-    const size_t i = bit++;
-    return i / 8 < stream.size() ? (stream[i / 8] >> (7 - i % 8)) & 1 : 0;
-  };
-  auto nextBits = [&](int n) {
-    int v = 0;
-    while (n-- > 0) v = (v << 1) | nextBit();
-    return v;
-  };
-  std::vector<Item> items;
-  for (size_t produced = 0; produced < size;) {
-    int c = model->Child[codecs::LzhRoot];
-    while (c < codecs::LzhNodeCount) c = model->Child[c + nextBit()];
-    const int s = c - codecs::LzhNodeCount;
-    model->CountSymbol(s);
-    if (s < 256) {
-      items.push_back({1, 0});
-      ++produced;
-    } else {
-      // The first 8 bits hold the upper part's code and the first low bits; the rest follow.
-      const int lead = nextBits(8);
-      const int codeLen = codecs::LeadCodeLen[lead];
-      const int low = ((lead << (codeLen - 2)) | nextBits(codeLen - 2)) & 63;
-      const int offset = (codecs::LeadHighPart[lead] << 6) | low;
-      items.push_back({s - 253, offset + 1});
-      produced += s - 253;
-    }
-  }
-  return items;
-}
-
 // Every copy reads only bytes the stream has produced or the spaces at window positions
 // 0..4035 (with p bytes produced, at most 4036 + p back), and ends within the input.
 void ExpectCopiesInBounds(const Bytes& stream, size_t size) {
   size_t produced = 0;
-  for (const Item& item : ReadItems(stream, size)) {
+  for (const lzhtest::StreamItem& item : lzhtest::ReadStreamItems(stream, size)) {
     if (item.Length > 1) {
       ASSERT_LE(static_cast<size_t>(item.Distance), codecs::LzhWindowStart + produced)
           << "copy of " << item.Length << " at input position " << produced

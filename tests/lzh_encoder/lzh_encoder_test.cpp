@@ -15,6 +15,7 @@
 #include "codecs/lzh.h"
 #include "codecs/lzh_model.h"
 #include "codecs/lzh_tables.h"
+#include "lzh_stream_items.h"
 #include "platform/exceptions.h"
 #include "platform/stream.h"
 
@@ -75,44 +76,17 @@ void ExpectRoundTrip(const Bytes& data) {
   EXPECT_TRUE(diff.first == data.end()) << "first difference at " << (diff.first - data.begin());
 }
 
-// Reads a stream back the way the decoder does and records the longest symbol code met, and the
-// symbols; offsets are skipped. Stops after `bytes` output bytes.
+// The longest symbol code met in a stream and its symbols, until `bytes` output bytes.
 struct StreamTrace {
   int LongestCode = 0;
   std::vector<int> Symbols;
 };
 
 StreamTrace TraceStream(const Bytes& stream, size_t bytes) {
-  auto model = std::make_unique<codecs::TLzhModel>();
-  model->ResetModel();
-  size_t bit = 0;
-  auto nextBit = [&]() -> int {
-    const size_t i = bit++;
-    return i / 8 < stream.size() ? (stream[i / 8] >> (7 - i % 8)) & 1 : 0;
-  };
-  auto nextBits = [&](int n) {
-    int v = 0;
-    while (n-- > 0) v = (v << 1) | nextBit();
-    return v;
-  };
   StreamTrace trace;
-  for (size_t produced = 0; produced < bytes;) {
-    int c = model->Child[codecs::LzhRoot], depth = 0;
-    while (c < codecs::LzhNodeCount) {
-      c = model->Child[c + nextBit()];
-      ++depth;
-    }
-    const int s = c - codecs::LzhNodeCount;
-    model->CountSymbol(s);
-    trace.LongestCode = std::max(trace.LongestCode, depth);
-    trace.Symbols.push_back(s);
-    if (s < 256) {
-      ++produced;
-    } else {
-      const int lead = nextBits(8);
-      nextBits(codecs::LeadCodeLen[lead] - 2);
-      produced += s - 253;
-    }
+  for (const lzhtest::StreamItem& item : lzhtest::ReadStreamItems(stream, bytes)) {
+    trace.LongestCode = std::max(trace.LongestCode, item.CodeLen);
+    trace.Symbols.push_back(item.Symbol);
   }
   return trace;
 }
