@@ -4,13 +4,19 @@
 #include "expander/quarnel.h"
 #include "tools/file_bytes.h"
 #include "tools/launcher_resource.h"
+#include "tools/range_stream.h"
 
 namespace tools {
 
 std::unique_ptr<platform::ByteStream> OpenArchiveInput(const std::string& path, bool module) {
-  if (!module)
-    return std::make_unique<platform::TFileStream>(path, platform::TFileStream::fmOpenRead);
-  return std::make_unique<platform::TResourceStream>(ReadEmbeddedArchive(ReadFileBytes(path)));
+  auto file = std::make_unique<platform::TFileStream>(path, platform::TFileStream::fmOpenRead);
+  if (!module) return file;
+  // The archive is read in place: only the launcher's headers and resource directory are read
+  // to find it, so a large archive costs no more memory than the archive file itself.
+  StreamSource launcher(*file, CheckedFileSize(*file, path));
+  ArchiveRange range = LocateEmbeddedArchive(launcher);
+  return std::make_unique<TRangeStream>(std::move(file), static_cast<int64_t>(range.offset),
+                                        static_cast<int64_t>(range.size));
 }
 
 expander::ArchiveHeader ReadCheckedArchiveHeader(platform::ByteStream& source) {

@@ -10,7 +10,8 @@
 
 namespace tools {
 
-// The archive file itself, or with module set the "MyArchiv" resource of the launcher file.
+// The archive file itself, or with module set the "MyArchiv" resource of the launcher file, read
+// in place from the file.
 std::unique_ptr<platform::ByteStream> OpenArchiveInput(const std::string& path, bool module);
 
 // Reads the archive header from the start of source and checks it as ExtractArchive does:

@@ -8,12 +8,18 @@
 
 namespace tools {
 
-std::vector<uint8_t> ReadFileBytes(const std::string& path) {
-  platform::TFileStream file(path, platform::TFileStream::fmOpenRead);
+size_t CheckedFileSize(platform::ByteStream& file, const std::string& path) {
   int64_t size = file.Size();
+  if (size < 0) throw platform::EReadError();  // a file whose end cannot be found
   if (size > std::numeric_limits<int32_t>::max())
     throw platform::Exception(path + " is larger than 2 GiB");
-  std::vector<uint8_t> bytes(static_cast<size_t>(size));
+  return static_cast<size_t>(size);
+}
+
+std::vector<uint8_t> ReadFileBytes(const std::string& path) {
+  platform::TFileStream file(path, platform::TFileStream::fmOpenRead);
+  size_t size = CheckedFileSize(file, path);
+  std::vector<uint8_t> bytes(size);
   file.Seek(0, platform::SeekOrigin::soBeginning);
   if (size > 0) file.ReadBuffer(bytes.data(), static_cast<int32_t>(size));
   return bytes;

@@ -1,6 +1,9 @@
 // Embedding and reading the launcher's archive resource in PE and ELF files.
 #include "tools/launcher_resource.h"
 
+#include <algorithm>
+#include <optional>
+
 #include "platform/exceptions.h"
 #include "platform/restable.h"
 #include "tools/pe_resources.h"
@@ -48,6 +51,24 @@ std::vector<uint8_t> EmbedInElf(const std::vector<uint8_t>& stub,
   return platform::WriteResourceTable(stub, items);
 }
 
+// The entry of that type and name in the resource table at the end of the file: the trailer and
+// the table are read, not the data.
+std::optional<platform::ResourceEntry> FindElfResource(ByteSource& file, const std::string& type,
+                                                       const std::string& name) {
+  if (file.Size() < platform::kResourceTrailerSize) return std::nullopt;
+  size_t tableEnd = file.Size() - platform::kResourceTrailerSize;
+  uint8_t last[platform::kResourceTrailerSize];
+  file.ReadAt(tableEnd, last, sizeof last);
+  platform::ResourceTrailer trailer;
+  if (!platform::ParseResourceTrailer(last, file.Size(), trailer)) return std::nullopt;
+  std::vector<uint8_t> table = file.Bytes(trailer.tableOffset, tableEnd - trailer.tableOffset);
+  std::vector<platform::ResourceEntry> entries;
+  if (!platform::ParseResourceEntries(table.data(), table.size(), trailer, entries))
+    return std::nullopt;
+  if (const auto* e = platform::FindResourceEntry(entries, type, name)) return *e;
+  return std::nullopt;
+}
+
 }  // namespace
 
 ExecutableFormat DetectExecutableFormat(const std::vector<uint8_t>& file) {
@@ -55,6 +76,10 @@ ExecutableFormat DetectExecutableFormat(const std::vector<uint8_t>& file) {
   if (file.size() >= 4 && file[0] == 0x7F && file[1] == 'E' && file[2] == 'L' && file[3] == 'F')
     return ExecutableFormat::kElf;
   return ExecutableFormat::kOther;
+}
+
+ExecutableFormat DetectExecutableFormat(ByteSource& file) {
+  return DetectExecutableFormat(file.Bytes(0, std::min<size_t>(file.Size(), 4)));
 }
 
 std::vector<uint8_t> EmbedArchive(const std::vector<uint8_t>& stub,
@@ -71,23 +96,30 @@ std::vector<uint8_t> EmbedArchive(const std::vector<uint8_t>& stub,
 }
 
 std::vector<uint8_t> ReadEmbeddedArchive(const std::vector<uint8_t>& launcher) {
-  std::vector<uint8_t> data;
+  MemorySource source(launcher);
+  ArchiveRange range = LocateEmbeddedArchive(source);
+  return source.Bytes(range.offset, range.size);
+}
+
+ArchiveRange LocateEmbeddedArchive(ByteSource& launcher) {
+  ArchiveRange range;
   switch (DetectExecutableFormat(launcher)) {
-    case ExecutableFormat::kPe:
-      if (FindPeResource(launcher, ResourceId::Name(kResourceType), ResourceId::Name(kResourceName),
-                         data))
-        return data;
-      break;
-    case ExecutableFormat::kElf: {
-      platform::ResourceTrailer trailer;
-      std::vector<platform::ResourceEntry> entries;
-      if (platform::ParseResourceTable(launcher, trailer, entries)) {
-        if (const auto* e = platform::FindResourceEntry(entries, kResourceType, kLookupName))
-          return std::vector<uint8_t>(launcher.begin() + e->offset,
-                                      launcher.begin() + e->offset + e->size);
+    case ExecutableFormat::kPe: {
+      uint32_t size = 0;
+      if (LocatePeResource(launcher, ResourceId::Name(kResourceType),
+                           ResourceId::Name(kResourceName), range.offset, size)) {
+        range.size = size;
+        return range;
       }
       break;
     }
+    case ExecutableFormat::kElf:
+      if (const auto entry = FindElfResource(launcher, kResourceType, kLookupName)) {
+        range.offset = entry->offset;
+        range.size = entry->size;
+        return range;
+      }
+      break;
     case ExecutableFormat::kOther:
       throw platform::Exception(
           "the module is neither a Windows (PE) nor a Linux (ELF) executable");

@@ -1,12 +1,15 @@
 // The archive a launcher carries: its resource "MyArchiv" of type "TQUARNEL". A Windows launcher
 // (PE, "MZ") holds it in its resource tree; a Linux launcher (ELF, 7F "ELF") in the resource
 // table appended to the file (platform/restable.h). Both are read and written here from the
-// bytes of the file, so every host can embed and inspect both kinds.
+// bytes of the file, so every host can embed and inspect both kinds. Reading can also go through
+// a ByteSource over the open file, which finds where the archive lies without reading it.
 #pragma once
 
 #include <cstdint>
 #include <string>
 #include <vector>
+
+#include "tools/byte_source.h"
 
 namespace tools {
 
@@ -14,6 +17,7 @@ enum class ExecutableFormat { kPe, kElf, kOther };
 
 // By the magic at the start of the file.
 ExecutableFormat DetectExecutableFormat(const std::vector<uint8_t>& file);
+ExecutableFormat DetectExecutableFormat(ByteSource& file);
 
 // A copy of the stub that carries the archive; an archive the stub already carries is replaced
 // and every other resource is kept. Exception when the stub is neither PE nor ELF.
@@ -23,5 +27,16 @@ std::vector<uint8_t> EmbedArchive(const std::vector<uint8_t>& stub,
 // The archive the launcher carries; EResNotFound naming "MyArchiv" when it has none, Exception
 // when the file is neither PE nor ELF.
 std::vector<uint8_t> ReadEmbeddedArchive(const std::vector<uint8_t>& launcher);
+
+// Where the archive lies in the launcher's file.
+struct ArchiveRange {
+  size_t offset = 0;  // of its first byte, from the start of the file
+  size_t size = 0;    // its byte count
+};
+
+// The range of the archive that ReadEmbeddedArchive would return, with the same checks and
+// exceptions, reading only the headers and the resource directory (PE) or the trailer and the
+// resource table (ELF) from the source.
+ArchiveRange LocateEmbeddedArchive(ByteSource& launcher);
 
 }  // namespace tools

@@ -9,15 +9,20 @@ namespace {
 constexpr uint16_t kMagicPe32 = 0x10B;
 constexpr uint16_t kMagicPe32Plus = 0x20B;
 
-bool Has(const std::vector<uint8_t>& file, size_t at, size_t length) {
-  return at <= file.size() && length <= file.size() - at;
+bool Has(size_t fileSize, size_t at, size_t length) {
+  return at <= fileSize && length <= fileSize - at;
 }
 
-size_t PeSignatureOffset(const std::vector<uint8_t>& file) {
-  if (!Has(file, 0, 0x40) || file[0] != 'M' || file[1] != 'Z') return 0;
-  size_t pe = Get32(file, 0x3C);
-  if (!Has(file, pe, 4) || file[pe] != 'P' || file[pe + 1] != 'E' || file[pe + 2] != 0 ||
-      file[pe + 3] != 0)
+size_t PeSignatureOffset(ByteSource& file) {
+  if (!Has(file.Size(), 0, 0x40)) return 0;
+  uint8_t dos[0x40];
+  file.ReadAt(0, dos, sizeof dos);
+  if (dos[0] != 'M' || dos[1] != 'Z') return 0;
+  size_t pe = platform::GetLe32(dos + 0x3C);
+  if (!Has(file.Size(), pe, 4)) return 0;
+  uint8_t signature[4];
+  file.ReadAt(pe, signature, sizeof signature);
+  if (signature[0] != 'P' || signature[1] != 'E' || signature[2] != 0 || signature[3] != 0)
     return 0;
   return pe;
 }
@@ -27,21 +32,29 @@ size_t PeSignatureOffset(const std::vector<uint8_t>& file) {
 EBadImage::EBadImage(const std::string& why) : Exception("not a usable PE image: " + why) {}
 
 bool LooksLikePe(const std::vector<uint8_t>& file) {
-  return PeSignatureOffset(file) != 0;
+  MemorySource source(file);
+  return PeSignatureOffset(source) != 0;
 }
 
 PeImage ParsePeImage(const std::vector<uint8_t>& file) {
+  MemorySource source(file);
+  return ParsePeImage(source);
+}
+
+PeImage ParsePeImage(ByteSource& file) {
   size_t pe = PeSignatureOffset(file);
   if (pe == 0) throw EBadImage("no PE signature");
   PeImage image;
   image.fileHeader = pe + 4;
-  if (!Has(file, image.fileHeader, 20)) throw EBadImage("file header cut short");
-  uint16_t sectionCount = Get16(file, image.fileHeader + 2);
-  image.optionalHeaderSize = Get16(file, image.fileHeader + 16);
+  if (!Has(file.Size(), image.fileHeader, 20)) throw EBadImage("file header cut short");
+  uint16_t sectionCount = file.Get16(image.fileHeader + 2);
+  image.optionalHeaderSize = file.Get16(image.fileHeader + 16);
   image.optionalHeader = image.fileHeader + 20;
-  if (!Has(file, image.optionalHeader, image.optionalHeaderSize) || image.optionalHeaderSize < 2)
+  if (!Has(file.Size(), image.optionalHeader, image.optionalHeaderSize) ||
+      image.optionalHeaderSize < 2)
     throw EBadImage("optional header cut short");
-  uint16_t magic = Get16(file, image.optionalHeader);
+  std::vector<uint8_t> optional = file.Bytes(image.optionalHeader, image.optionalHeaderSize);
+  uint16_t magic = Get16(optional, 0);
   size_t directoriesAt = 0;
   if (magic == kMagicPe32)
     directoriesAt = 96;
@@ -50,10 +63,10 @@ PeImage ParsePeImage(const std::vector<uint8_t>& file) {
   else
     throw EBadImage("unknown optional header magic");
   if (image.optionalHeaderSize < directoriesAt) throw EBadImage("optional header too small");
-  image.sectionAlignment = Get32(file, image.optionalHeader + 32);
-  image.fileAlignment = Get32(file, image.optionalHeader + 36);
-  image.sizeOfHeaders = Get32(file, image.optionalHeader + 60);
-  image.directoryCount = Get32(file, image.optionalHeader + directoriesAt - 4);
+  image.sectionAlignment = Get32(optional, 32);
+  image.fileAlignment = Get32(optional, 36);
+  image.sizeOfHeaders = Get32(optional, 60);
+  image.directoryCount = Get32(optional, directoriesAt - 4);
   image.dataDirectories = image.optionalHeader + directoriesAt;
   size_t room = (image.optionalHeaderSize - directoriesAt) / 8;
   if (image.directoryCount > room) image.directoryCount = static_cast<uint32_t>(room);
@@ -63,19 +76,21 @@ PeImage ParsePeImage(const std::vector<uint8_t>& file) {
     throw EBadImage("alignment is not a power of two");
 
   image.sectionTable = image.optionalHeader + image.optionalHeaderSize;
-  if (!Has(file, image.sectionTable, size_t{sectionCount} * kPeSectionHeaderSize))
+  if (!Has(file.Size(), image.sectionTable, size_t{sectionCount} * kPeSectionHeaderSize))
     throw EBadImage("section table cut short");
+  std::vector<uint8_t> table =
+      file.Bytes(image.sectionTable, size_t{sectionCount} * kPeSectionHeaderSize);
   for (uint16_t i = 0; i < sectionCount; ++i) {
-    size_t h = image.sectionTable + i * kPeSectionHeaderSize;
+    size_t h = i * kPeSectionHeaderSize;
     PeSection s;
     size_t nameLength = 0;
-    while (nameLength < 8 && file[h + nameLength] != 0) ++nameLength;
-    s.name.assign(reinterpret_cast<const char*>(&file[h]), nameLength);
-    s.virtualSize = Get32(file, h + 8);
-    s.virtualAddress = Get32(file, h + 12);
-    s.rawSize = Get32(file, h + 16);
-    s.rawPointer = Get32(file, h + 20);
-    s.characteristics = Get32(file, h + 36);
+    while (nameLength < 8 && table[h + nameLength] != 0) ++nameLength;
+    s.name.assign(reinterpret_cast<const char*>(&table[h]), nameLength);
+    s.virtualSize = Get32(table, h + 8);
+    s.virtualAddress = Get32(table, h + 12);
+    s.rawSize = Get32(table, h + 16);
+    s.rawPointer = Get32(table, h + 20);
+    s.characteristics = Get32(table, h + 36);
     image.sections.push_back(s);
   }
   return image;
@@ -83,10 +98,16 @@ PeImage ParsePeImage(const std::vector<uint8_t>& file) {
 
 void GetDataDirectory(const std::vector<uint8_t>& file, const PeImage& image, int i, uint32_t& rva,
                       uint32_t& size) {
+  MemorySource source(file);
+  GetDataDirectory(source, image, i, rva, size);
+}
+
+void GetDataDirectory(ByteSource& file, const PeImage& image, int i, uint32_t& rva,
+                      uint32_t& size) {
   rva = size = 0;
   if (i < 0 || static_cast<uint32_t>(i) >= image.directoryCount) return;
-  rva = Get32(file, image.dataDirectories + 8 * i);
-  size = Get32(file, image.dataDirectories + 8 * i + 4);
+  rva = file.Get32(image.dataDirectories + 8 * i);
+  size = file.Get32(image.dataDirectories + 8 * i + 4);
 }
 
 bool RvaToOffset(const PeImage& image, size_t fileSize, uint32_t rva, uint32_t length,

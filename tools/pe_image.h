@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "platform/exceptions.h"
+#include "tools/byte_source.h"
 
 namespace tools {
 
@@ -56,12 +57,15 @@ struct PeImage {
 // True when the bytes begin like a PE image ("MZ" and a "PE\0\0" signature where e_lfanew says).
 bool LooksLikePe(const std::vector<uint8_t>& file);
 
-// Parses the headers; EBadImage when they are incomplete or inconsistent.
+// Parses the headers; EBadImage when they are incomplete or inconsistent. The source reads only
+// the headers and the section table.
 PeImage ParsePeImage(const std::vector<uint8_t>& file);
+PeImage ParsePeImage(ByteSource& file);
 
 // Data directory i as (RVA, size); (0, 0) when the image has fewer directories.
 void GetDataDirectory(const std::vector<uint8_t>& file, const PeImage& image, int i, uint32_t& rva,
                       uint32_t& size);
+void GetDataDirectory(ByteSource& file, const PeImage& image, int i, uint32_t& rva, uint32_t& size);
 
 // The file offset of length bytes at rva, all inside one section's file data; false when they
 // are not all there.

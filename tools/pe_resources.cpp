@@ -34,13 +34,13 @@ char16_t UpperAscii(char16_t c) {
 // Reads the tree through RVAs relative to its start, checking every access.
 class TreeReader {
  public:
-  TreeReader(const std::vector<uint8_t>& file, const PeImage& image, uint32_t base)
+  TreeReader(ByteSource& file, const PeImage& image, uint32_t base)
       : file_(file), image_(image), base_(base) {}
 
   size_t At(uint64_t offset, uint32_t length) const {
     size_t at = 0;
     if (offset > 0x7FFFFFFFu ||
-        !RvaToOffset(image_, file_.size(), static_cast<uint32_t>(base_ + offset), length, at))
+        !RvaToOffset(image_, file_.Size(), static_cast<uint32_t>(base_ + offset), length, at))
       throw EBadImage("resource directory out of bounds");
     return at;
   }
@@ -48,7 +48,7 @@ class TreeReader {
   // Entries of the directory at offset: (id, offset-with-flag) pairs.
   std::vector<std::pair<ResourceId, uint32_t>> Entries(uint32_t offset) {
     size_t h = At(offset, kDirectoryHeaderSize);
-    size_t count = size_t{Get16(file_, h + 12)} + Get16(file_, h + 14);
+    size_t count = size_t{file_.Get16(h + 12)} + file_.Get16(h + 14);
     visited_ += count;
     if (visited_ > kMaxEntriesVisited) throw EBadImage("resource directory is looped or huge");
     std::vector<std::pair<ResourceId, uint32_t>> entries;
@@ -56,8 +56,8 @@ class TreeReader {
     for (size_t i = 0; i < count; ++i) {
       size_t e = At(uint64_t{offset} + kDirectoryHeaderSize + i * kDirectoryEntrySize,
                     kDirectoryEntrySize);
-      uint32_t nameField = Get32(file_, e);
-      entries.emplace_back(Id(nameField), Get32(file_, e + 4));
+      uint32_t nameField = file_.Get32(e);
+      entries.emplace_back(Id(nameField), file_.Get32(e + 4));
     }
     return entries;
   }
@@ -70,29 +70,34 @@ class TreeReader {
     }
     id.named = true;
     uint32_t at = nameField & ~kHighBit;
-    uint16_t length = Get16(file_, At(at, 2));
-    size_t chars = At(uint64_t{at} + 2, 2u * length);
-    for (uint16_t i = 0; i < length; ++i)
-      id.name += static_cast<char16_t>(Get16(file_, chars + 2 * i));
+    uint16_t length = file_.Get16(At(at, 2));
+    std::vector<uint8_t> chars = file_.Bytes(At(uint64_t{at} + 2, 2u * length), 2u * length);
+    for (uint16_t i = 0; i < length; ++i) id.name += static_cast<char16_t>(Get16(chars, 2 * i));
     return id;
+  }
+
+  // The data entry at offset: its code page, and where its size bytes of data lie in the file.
+  void DataRange(uint32_t offset, uint32_t& codePage, size_t& at, uint32_t& size) {
+    size_t d = At(offset, kDataEntrySize);
+    uint32_t rva = file_.Get32(d);
+    size = file_.Get32(d + 4);
+    codePage = file_.Get32(d + 8);
+    dataBytes_ += size;
+    if (dataBytes_ > file_.Size()) throw EBadImage("resource data larger than the file");
+    if (!RvaToOffset(image_, file_.Size(), rva, size, at))
+      throw EBadImage("resource data out of bounds");
   }
 
   // The data entry at offset: copies the data into resource.
   void Data(uint32_t offset, PeResource& resource) {
-    size_t d = At(offset, kDataEntrySize);
-    uint32_t rva = Get32(file_, d);
-    uint32_t size = Get32(file_, d + 4);
-    resource.codePage = Get32(file_, d + 8);
-    dataBytes_ += size;
-    if (dataBytes_ > file_.size()) throw EBadImage("resource data larger than the file");
     size_t at = 0;
-    if (!RvaToOffset(image_, file_.size(), rva, size, at))
-      throw EBadImage("resource data out of bounds");
-    resource.data.assign(file_.begin() + at, file_.begin() + at + size);
+    uint32_t size = 0;
+    DataRange(offset, resource.codePage, at, size);
+    resource.data = file_.Bytes(at, size);
   }
 
  private:
-  const std::vector<uint8_t>& file_;
+  ByteSource& file_;
   const PeImage& image_;
   uint32_t base_;
   size_t visited_ = 0;      // directory entries read so far
@@ -223,7 +228,7 @@ class TreeWriter {
   std::vector<uint8_t> out_;
 };
 
-bool ResourceDirectory(const std::vector<uint8_t>& file, const PeImage& image, uint32_t& rva) {
+bool ResourceDirectory(ByteSource& file, const PeImage& image, uint32_t& rva) {
   uint32_t size = 0;
   GetDataDirectory(file, image, kPeDirectoryResource, rva, size);
   return rva != 0;
@@ -254,11 +259,12 @@ bool ResourceId::Matches(const ResourceId& other) const {
 }
 
 std::vector<PeResource> ReadPeResources(const std::vector<uint8_t>& file) {
-  PeImage image = ParsePeImage(file);
+  MemorySource source(file);
+  PeImage image = ParsePeImage(source);
   uint32_t base = 0;
   std::vector<PeResource> resources;
-  if (!ResourceDirectory(file, image, base)) return resources;
-  TreeReader reader(file, image, base);
+  if (!ResourceDirectory(source, image, base)) return resources;
+  TreeReader reader(source, image, base);
   for (const auto& type : reader.Entries(0)) {
     if (!(type.second & kHighBit)) throw EBadImage("resource tree with data at the type level");
     for (const auto& name : reader.Entries(type.second & ~kHighBit)) {
@@ -280,6 +286,16 @@ std::vector<PeResource> ReadPeResources(const std::vector<uint8_t>& file) {
 
 bool FindPeResource(const std::vector<uint8_t>& file, const ResourceId& type,
                     const ResourceId& name, std::vector<uint8_t>& data) {
+  MemorySource source(file);
+  size_t offset = 0;
+  uint32_t size = 0;
+  if (!LocatePeResource(source, type, name, offset, size)) return false;
+  data = source.Bytes(offset, size);
+  return true;
+}
+
+bool LocatePeResource(ByteSource& file, const ResourceId& type, const ResourceId& name,
+                      size_t& offset, uint32_t& size) {
   PeImage image = ParsePeImage(file);
   uint32_t base = 0;
   if (!ResourceDirectory(file, image, base)) return false;
@@ -290,9 +306,8 @@ bool FindPeResource(const std::vector<uint8_t>& file, const ResourceId& type,
       if (!n.first.Matches(name) || !(n.second & kHighBit)) continue;
       for (const auto& language : reader.Entries(n.second & ~kHighBit)) {
         if (language.second & kHighBit) continue;
-        PeResource r;
-        reader.Data(language.second, r);
-        data = std::move(r.data);
+        uint32_t codePage = 0;
+        reader.DataRange(language.second, codePage, offset, size);
         return true;
       }
     }

@@ -14,6 +14,8 @@
 #include <string>
 #include <vector>
 
+#include "tools/byte_source.h"
+
 namespace tools {
 
 // A resource type or name: a number, or a string compared without regard to case.
@@ -45,6 +47,10 @@ std::vector<PeResource> ReadPeResources(const std::vector<uint8_t>& file);
 // has no such resource. Walks only the path to it, so it suits any file given to --module.
 bool FindPeResource(const std::vector<uint8_t>& file, const ResourceId& type,
                     const ResourceId& name, std::vector<uint8_t>& data);
+// The same lookup, giving where the size bytes of data lie in the file instead of a copy: the
+// source reads only the headers and the directory entries, data entries and names on the path.
+bool LocatePeResource(ByteSource& file, const ResourceId& type, const ResourceId& name,
+                      size_t& offset, uint32_t& size);
 
 // Adds a resource, replacing every language of an existing one of the same type and name.
 void SetResource(std::vector<PeResource>& resources, PeResource resource);
