@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # End-to-end figures of `quarnel extract`: the corpus packed with LZH and expanded into a fresh
 # folder, with the wall time, the CPU time, MB/s of expanded data and the peak RSS
-# (/usr/bin/time -v), for the corpus itself and for COPIES copies of it in one archive.
+# (/usr/bin/time -v), for the corpus itself and for COPIES copies of it in one archive, and for
+# that archive carried by a launcher (quarnel itself as the stub) and read with --module.
 #
 #   bench/extract_figures.sh QUARNEL [CORPUS [COPIES]]
 set -euo pipefail
@@ -18,17 +19,22 @@ for i in $(seq 1 "$copies"); do
 done
 "$quarnel" pack -o "$work/corpus.zolt" -m lzh -C "$corpus" .
 "$quarnel" pack -o "$work/big.zolt" -m lzh -C "$work/big" .
+"$quarnel" embed --stub "$quarnel" --archive "$work/big.zolt" -o "$work/big-launcher"
 
-for archive in corpus big; do
+for archive in corpus big module; do
   rm -rf "$work/out"
   mkdir "$work/out"
-  /usr/bin/time -v "$quarnel" extract -C "$work/out" "$work/$archive.zolt" >/dev/null 2>"$work/time.txt"
+  case $archive in
+    module) input=(--module "$work/big-launcher") ;;
+    *) input=("$work/$archive.zolt") ;;
+  esac
+  /usr/bin/time -v "$quarnel" extract -C "$work/out" "${input[@]}" >/dev/null 2>"$work/time.txt"
   bytes=$(du -sb --apparent-size "$work/out" | cut -f1)
   wall=$(sed -n 's/.*Elapsed (wall clock) time (h:mm:ss or m:ss): //p' "$work/time.txt")
   user=$(sed -n 's/.*User time (seconds): //p' "$work/time.txt")
   sys=$(sed -n 's/.*System time (seconds): //p' "$work/time.txt")
   rss=$(sed -n 's/.*Maximum resident set size (kbytes): //p' "$work/time.txt")
-  size=$(stat -c %s "$work/$archive.zolt")
+  size=$(stat -c %s "${input[-1]}")
   awk -v a="$archive" -v s="$size" -v b="$bytes" -v w="$wall" -v u="$user" -v y="$sys" -v r="$rss" '
     BEGIN { n = split(w, t, ":"); sec = t[n] + (n > 1 ? t[n - 1] * 60 : 0);
             printf "%s: archive %d bytes, expanded %d bytes, wall %.2f s (%.1f MB/s), " \
