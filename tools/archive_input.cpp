@@ -1,14 +1,22 @@
 // Opening archives and reading their headers.
 #include "tools/archive_input.h"
 
+#include <filesystem>
+#include <system_error>
+
 #include "expander/quarnel.h"
 #include "tools/file_bytes.h"
 #include "tools/launcher_resource.h"
 #include "tools/range_stream.h"
+#include "tools/system_path.h"
 
 namespace tools {
 
 std::unique_ptr<platform::ByteStream> OpenArchiveInput(const std::string& path, bool module) {
+  // A folder opens for reading on some systems and then reads as nothing or fails oddly.
+  std::error_code ec;
+  if (std::filesystem::is_directory(PathFromSystem(path), ec))
+    throw platform::Exception(path + " is a folder, not an archive");
   auto file = std::make_unique<platform::TFileStream>(path, platform::TFileStream::fmOpenRead);
   if (!module) return file;
   // The archive is read in place: only the launcher's headers and resource directory are read

@@ -24,3 +24,8 @@ quarnel list method.zolt
 echo "exit $?"
 quarnel extract -C out cut.zolt
 echo "exit $?"
+mkdir folder.zolt
+quarnel list folder.zolt
+echo "exit $?"
+quarnel extract -C out --module folder.zolt
+echo "exit $?"
