@@ -277,7 +277,11 @@ inline unsigned DecodeItem(TLzhModel& model, LzhBitReader& in, LzhOutput& out, u
 // whole item can be loaded from the held input block, and the output block has room for the
 // longest match. The reader's bits, the block positions and the window position live in locals
 // meanwhile (a byte store may alias any member, which would force reloads after every byte);
-// the bytes written are added to the output sum in one go at the end.
+// the bytes written are added to the output sum in one go at the end. Kept out of line: inlined
+// into the run, its loop has too few registers left and keeps its counters on the stack.
+#if defined(__GNUC__)
+__attribute__((noinline))
+#endif
 void DecodeHeldBlocks(TLzhModel& model, TLzhTopTable& top, LzhBitReader& in, LzhOutput& out,
                       int64_t& produced, int64_t destSize, unsigned& lastTake) {
   CodecState& state = in.State;
@@ -288,13 +292,16 @@ void DecodeHeldBlocks(TLzhModel& model, TLzhTopTable& top, LzhBitReader& in, Lzh
   const uint8_t* const readEnd = state.ReadEnd;
   uint8_t* wp = state.WritePos;
   uint8_t* const written = wp;
-  uint8_t* const writeLimit = state.OutBuffer + CodecBufferSize - LzhMaxMatch;
   uint8_t* const window = out.Window;
   unsigned pos = out.Pos;
-  int64_t done = produced;
   unsigned take = lastTake;
+  // Every byte produced is written at wp, so one bound ends the loop: room in the output block
+  // for the longest match, and bytes still to produce.
+  const ptrdiff_t room = state.OutBuffer + CodecBufferSize - LzhMaxMatch + 1 - wp;
+  const int64_t wanted = destSize - produced;
+  uint8_t* const stop = wp + (wanted < room ? static_cast<ptrdiff_t>(wanted) : room);
 
-  while (done < destSize && wp <= writeLimit) {
+  while (wp < stop) {
     if (count < 9 + LzhMaxItemBits) {
       if (readEnd - rp < 8) break;
       uint64_t word;
@@ -327,7 +334,6 @@ void DecodeHeldBlocks(TLzhModel& model, TLzhTopTable& top, LzhBitReader& in, Lzh
       *wp++ = static_cast<uint8_t>(s);
       window[pos] = static_cast<uint8_t>(s);
       pos = (pos + 1) & LzhWindowMask;
-      ++done;
       take = 1;
       continue;
     }
@@ -359,7 +365,6 @@ void DecodeHeldBlocks(TLzhModel& model, TLzhTopTable& top, LzhBitReader& in, Lzh
     }
     wp += length;
     pos = (pos + length) & LzhWindowMask;
-    done += length;
   }
 
   in.Bits = bits;
@@ -368,7 +373,7 @@ void DecodeHeldBlocks(TLzhModel& model, TLzhTopTable& top, LzhBitReader& in, Lzh
   state.WritePos = wp;
   state.OutputSum += SumBytes(written, static_cast<size_t>(wp - written));
   out.Pos = pos;
-  produced = done;
+  produced += wp - written;
   lastTake = take;
 }
 
