@@ -23,9 +23,15 @@ class MatchFinder : public ::testing::Test {
  protected:
   void SetUp() override {
     window_.assign(codecs::LzhEncoderWindowSize, 0);
-    finder_ = std::make_unique<TLzhMatchFinder>();
-    finder_->Window = window_.data();
-    finder_->ResetMatchTrees();
+    finder_ = EmptyFinder();
+  }
+
+  // A finder with empty trees over the test's window.
+  std::unique_ptr<TLzhMatchFinder> EmptyFinder() {
+    auto finder = std::make_unique<TLzhMatchFinder>();
+    finder->Window = window_.data();
+    finder->ResetMatchTrees();
+    return finder;
   }
 
   // Writes bytes at window position p (no wrap; tests stay below 4156).
@@ -206,9 +212,7 @@ TEST_F(MatchFinder, InsertionWithoutResultsBuildsTheSameTrees) {
   // Two letters, with stretches of period 5 that hold equal strings.
   for (size_t i = 0; i < window_.size(); ++i)
     window_[i] = i % 400 < 200 && i >= 5 ? window_[i - 5] : uint8_t('a' + rng() % 2);
-  auto other = std::make_unique<TLzhMatchFinder>();
-  other->Window = window_.data();
-  other->ResetMatchTrees();
+  auto other = EmptyFinder();
   for (int step = 0; step < 3000; ++step) {
     const int p = int(rng() % 800);
     if (rng() % 3 == 0) {
@@ -235,9 +239,7 @@ TEST_F(MatchFinder, TwoInsertionsAtOnceBuildTheSameTrees) {
   // equal strings.
   for (size_t i = 0; i < window_.size(); ++i)
     window_[i] = i % 500 < 150 && i >= 7 ? window_[i - 7] : uint8_t('a' + rng() % 3);
-  auto other = std::make_unique<TLzhMatchFinder>();
-  other->Window = window_.data();
-  other->ResetMatchTrees();
+  auto other = EmptyFinder();
   int pairs = 0;
   for (int step = 0; step < 4000; ++step) {
     const int p = int(rng() % 1500);
