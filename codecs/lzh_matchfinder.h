@@ -108,6 +108,7 @@ struct TLzhMatchFinder {
   struct TDescent {
     const uint8_t* Key;  // the string of r
     uint16_t* Link;      // the link to follow next
+    size_t Next;         // the node that link holds (LzhNoNode: empty)
     size_t P;            // the node last passed (a root at the start)
     unsigned I;          // bytes that r shares with P
     uintptr_t Later;     // the way down to P: 1 right (a larger string), 0 left
@@ -163,7 +164,8 @@ inline void TLzhMatchFinder::BeginDescent(TDescent& d, int r) {
   d.Key = Window + r;
   d.P = SelectRoot(r);
   d.Link = MatchRight + d.P;  // a root has only its right link
-  d.I = 1;                    // within a tree the first byte always agrees
+  d.Next = *d.Link;
+  d.I = 1;  // within a tree the first byte always agrees
   d.Later = 1;
   d.Best = 0;
   d.R = r;
@@ -178,9 +180,13 @@ inline void TLzhMatchFinder::BeginDescent(TDescent& d, int r) {
 // node that a comparison candidate by candidate in the order of the descent keeps.
 template <bool Report, bool Paired>
 inline int TLzhMatchFinder::StepDescent(TDescent& d) {
-  const size_t p = *d.Link;
+  const size_t p = d.Next;
   if (p == LzhNoNode) return 1;
   d.P = p;
+  // Both children are loaded before the comparison decides between them, so that the next step
+  // does not wait for a load after the decision.
+  const size_t left = MatchLeft[p];
+  const size_t right = MatchRight[p];
   const unsigned i = d.I;
   const unsigned m = MatchPrefix[p];
   const uint8_t* const key = d.Key;
@@ -212,11 +218,13 @@ inline int TLzhMatchFinder::StepDescent(TDescent& d) {
     d.I = (m & lv) | (ic & ~lv);
     d.Later = ((d.Later ^ 1) & lv) | (gc & ~static_cast<uintptr_t>(lv));
     d.Link = LinkOf(p, d.Later);
+    d.Next = left ^ ((left ^ right) & (0 - d.Later));
   } else {
     const bool leaves = m < i;
     d.I = leaves ? m : ic;
     d.Later = leaves ? d.Later ^ 1 : gc;
     d.Link = (d.Later ? MatchRight : MatchLeft) + p;
+    d.Next = d.Later ? right : left;
   }
 #else
   if (m < i) {
@@ -230,6 +238,7 @@ inline int TLzhMatchFinder::StepDescent(TDescent& d) {
     d.Later = key[j] > s[j];
   }
   d.Link = (d.Later ? MatchRight : MatchLeft) + p;
+  d.Next = d.Later ? right : left;
 #endif
   if (Report) {
     const unsigned score = (d.I << 12) | ((p - static_cast<size_t>(d.R)) & 4095);
