@@ -33,11 +33,12 @@ function(quarnel_add_static_programs_test)
   endif()
   # The launcher stub stays small and imports from the system's KERNEL32, msvcrt, USER32 and
   # GDI32 only (cmake/check-launcher-size.sh). The ceiling is a little above its size with the
-  # win32 thread model, std::string in its own objects and link-time optimisation (102,400 bytes
-  # with GCC 12): linking winpthread or libstdc++'s string instantiations again would go over it.
+  # win32 thread model, std::string in its own objects, link-time optimisation and no compressor
+  # (97,792 bytes with GCC 12): linking the compressors (about 5 KB), winpthread or libstdc++'s
+  # string instantiations again would go over it.
   if(TARGET pre-setup-stub)
     add_test(NAME win32_launcher_size
-             COMMAND ${PROJECT_SOURCE_DIR}/cmake/check-launcher-size.sh ${CMAKE_OBJDUMP} 106496
+             COMMAND ${PROJECT_SOURCE_DIR}/cmake/check-launcher-size.sh ${CMAKE_OBJDUMP} 100352
                      $<TARGET_FILE:pre-setup-stub>)
   endif()
 endfunction()

@@ -1,12 +1,9 @@
-// The codec frame's slow paths and RunCodec.
+// The codec frame's slow paths and the expanding run.
 #include "codecs/frame.h"
 
-#include <memory>
-#include <new>
-
+#include "codecs/frame_run.h"
 #include "codecs/lzh.h"
 #include "codecs/rle.h"
-#include "platform/exceptions.h"
 #include "platform/process.h"
 
 namespace codecs {
@@ -43,75 +40,16 @@ void CodecState::FlushFullBlock() {
   WritePos = OutBuffer;
 }
 
-namespace {
-
-std::unique_ptr<uint8_t[]> AllocateBuffer() {
-  std::unique_ptr<uint8_t[]> buffer(new (std::nothrow) uint8_t[CodecBufferSize]);
-  if (!buffer) throw platform::EOutOfMemory();
-  return buffer;
-}
-
-// One run of the frame around body(state); Checksum gets the output sum when expanding, the
-// input sum when compressing, then the last partial block is written.
-template <class Body>
-void RunFrame(const TShowProgressEvent& progress, ByteStream& Dest, ByteStream& Source,
-              int32_t SourceSize, bool expanding, uint32_t& Checksum, Body&& body) {
-  // A copy, so that a handler that reassigns the owner's event during the run (even to itself)
-  // does not pull the function out from under the running call.
-  const TShowProgressEvent handler = progress;
-  CodecState state;
-  state.ProgressHandler = handler ? &handler : nullptr;
-  state.Source = &Source;
-  state.Dest = &Dest;
-
-  // Both buffers are freed by their owners however the run ends.
-  std::unique_ptr<uint8_t[]> in = AllocateBuffer();
-  std::unique_ptr<uint8_t[]> out = AllocateBuffer();
-  state.InBuffer = in.get();
-  state.ReadPos = state.ReadEnd = in.get();
-  state.OutBuffer = state.WritePos = out.get();
-
-  state.EndOfInput = false;
-  state.AtStart = true;
-  state.InRun = false;
-  state.LastByte = 0;
-  state.RunCount = 0;
-  state.SourceLeft = SourceSize;
-  state.InputSum = state.OutputSum = 0;
-  state.BytesRead = 0;
-
-  body(state);
-  Checksum = expanding ? state.OutputSum : state.InputSum;
-  if (state.WritePos != state.OutBuffer)
-    Dest.WriteBuffer(state.OutBuffer, static_cast<int32_t>(state.WritePos - state.OutBuffer));
-}
-
-}  // namespace
-
-void RunCodec(const TShowProgressEvent& progress, ByteStream& Dest, ByteStream& Source,
-              int32_t SourceSize, int32_t DestSize, uint8_t Method, uint32_t& Checksum,
-              TCProcessMode Mode) {
-  const bool expanding = Mode != pmCompress;
-  // Any other method reads and writes nothing, so both sums, and Checksum, stay 0.
-  RunFrame(progress, Dest, Source, SourceSize, expanding, Checksum, [&](CodecState& state) {
-    if (Method == mtRLE) {
-      if (expanding)
-        ExpandRle(state);
-      else
-        CompressRle(state);
-    } else if (Method == mtLZH) {
-      if (expanding)
-        ExpandLzh(state, DestSize);
-      else
-        CompressLzh(state);
-    }
-  });
-}
-
-void RunCompressor(const TShowProgressEvent& progress, ByteStream& Dest, ByteStream& Source,
-                   int32_t SourceSize, TCompressBody Compress, uint32_t& Checksum) {
-  RunFrame(progress, Dest, Source, SourceSize, false, Checksum,
-           [&](CodecState& state) { Compress(state); });
+// Any other method reads and writes nothing, so both sums, and Checksum, stay 0.
+void RunExpandingCodec(const TShowProgressEvent& progress, ByteStream& Dest, ByteStream& Source,
+                       int32_t SourceSize, int32_t DestSize, uint8_t Method, uint32_t& Checksum) {
+  frame_detail::RunFrame(progress, Dest, Source, SourceSize, true, Checksum,
+                         [&](CodecState& state) {
+                           if (Method == mtRLE)
+                             ExpandRle(state);
+                           else if (Method == mtLZH)
+                             ExpandLzh(state, DestSize);
+                         });
 }
 
 }  // namespace codecs

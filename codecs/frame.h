@@ -106,9 +106,26 @@ inline uint32_t SumBytes(const uint8_t* p, size_t n) {
 // Checksum 0. DestSize is the number of bytes the LZH decoder must produce. progress is the
 // owner's OnShowProgress handler (it may be empty). Exceptions of the streams, of the handler and
 // EOutOfMemory pass through; output still buffered at that moment is not written.
-void RunCodec(const TShowProgressEvent& progress, ByteStream& Dest, ByteStream& Source,
-              int32_t SourceSize, int32_t DestSize, uint8_t Method, uint32_t& Checksum,
-              TCProcessMode Mode);
+//
+// The two directions are separate functions behind this inline dispatch: a caller that passes a
+// constant mode, as the expander does, links only its own direction, and a program that only
+// expands carries no compressor. Always inline, also where code is optimised for size: a call
+// left out of line would reach both directions.
+void RunExpandingCodec(const TShowProgressEvent& progress, ByteStream& Dest, ByteStream& Source,
+                       int32_t SourceSize, int32_t DestSize, uint8_t Method, uint32_t& Checksum);
+void RunCompressingCodec(const TShowProgressEvent& progress, ByteStream& Dest, ByteStream& Source,
+                         int32_t SourceSize, uint8_t Method, uint32_t& Checksum);
+#if defined(__GNUC__)
+__attribute__((always_inline))
+#endif
+inline void RunCodec(const TShowProgressEvent& progress, ByteStream& Dest, ByteStream& Source,
+                     int32_t SourceSize, int32_t DestSize, uint8_t Method, uint32_t& Checksum,
+                     TCProcessMode Mode) {
+  if (Mode != pmCompress)
+    RunExpandingCodec(progress, Dest, Source, SourceSize, DestSize, Method, Checksum);
+  else
+    RunCompressingCodec(progress, Dest, Source, SourceSize, Method, Checksum);
+}
 
 // A compressing codec body that codes the whole input of a run through the state's per-byte
 // operations (CompressRle, CompressLzh, CompressLzhBest).
