@@ -107,8 +107,7 @@ struct TLzhMatchFinder {
   // descent goes on (0), has reached an empty link (1) or an equal string (2); Finish puts r in.
   struct TDescent {
     const uint8_t* Key;  // the string of r
-    uint16_t* Link;      // the link to follow next
-    size_t Next;         // the node that link holds (LzhNoNode: empty)
+    size_t Next;         // the child of P on the way down (LzhNoNode: the empty link r takes)
     size_t P;            // the node last passed (a root at the start)
     unsigned I;          // bytes that r shares with P
     uintptr_t Later;     // the way down to P: 1 right (a larger string), 0 left
@@ -163,9 +162,8 @@ inline uint16_t* TLzhMatchFinder::LinkOf(size_t x, uintptr_t right) {
 inline void TLzhMatchFinder::BeginDescent(TDescent& d, int r) {
   d.Key = Window + r;
   d.P = SelectRoot(r);
-  d.Link = MatchRight + d.P;  // a root has only its right link
-  d.Next = *d.Link;
-  d.I = 1;  // within a tree the first byte always agrees
+  d.Next = MatchRight[d.P];  // a root has only its right link
+  d.I = 1;                   // within a tree the first byte always agrees
   d.Later = 1;
   d.Best = 0;
   d.R = r;
@@ -217,13 +215,11 @@ inline int TLzhMatchFinder::StepDescent(TDescent& d) {
     const unsigned lv = 0u - static_cast<unsigned>(m < i);
     d.I = (m & lv) | (ic & ~lv);
     d.Later = ((d.Later ^ 1) & lv) | (gc & ~static_cast<uintptr_t>(lv));
-    d.Link = LinkOf(p, d.Later);
     d.Next = left ^ ((left ^ right) & (0 - d.Later));
   } else {
     const bool leaves = m < i;
     d.I = leaves ? m : ic;
     d.Later = leaves ? d.Later ^ 1 : gc;
-    d.Link = (d.Later ? MatchRight : MatchLeft) + p;
     d.Next = d.Later ? right : left;
   }
 #else
@@ -237,7 +233,6 @@ inline int TLzhMatchFinder::StepDescent(TDescent& d) {
     d.I = j;
     d.Later = key[j] > s[j];
   }
-  d.Link = (d.Later ? MatchRight : MatchLeft) + p;
   d.Next = d.Later ? right : left;
 #endif
   if (Report) {
@@ -260,7 +255,7 @@ inline void TLzhMatchFinder::FinishDescent(TDescent& d, int end) {
     return;
   }
   // An empty link: r goes there.
-  *d.Link = static_cast<uint16_t>(r);
+  *LinkOf(d.P, d.Later) = static_cast<uint16_t>(r);
   MatchLeft[r] = LzhNoNode;
   MatchRight[r] = LzhNoNode;
   MatchParent[r] = static_cast<uint16_t>(d.P);
