@@ -201,8 +201,8 @@ void PrintRatioSummary() {
 
 // Passes every report on to the display reporter and keeps, per benchmark and file, the CPU time
 // of one iteration: the least over the repetitions, or their median when only the aggregates are
-// reported. At the end one line gives the corpus throughputs (all bytes over the times summed
-// over the files) and the LZH codecs' against zlib's.
+// reported. At the end one line gives the corpus throughputs (the bytes of the files that ran
+// over their times summed) and the LZH codecs' against zlib's.
 class SummaryReporter : public benchmark::BenchmarkReporter {
  public:
   explicit SummaryReporter(benchmark::BenchmarkReporter* inner) : inner_(inner) {}
@@ -220,21 +220,24 @@ class SummaryReporter : public benchmark::BenchmarkReporter {
         median_[key] = seconds;
       }
       function_[key] = r.run_name.function_name;
+      file_[key] = std::strtoul(r.run_name.args.c_str(), nullptr, 10);  // the CorpusArgs index
     }
     inner_->ReportRuns(runs);
   }
   void Finalize() override {
     inner_->Finalize();
-    size_t raw = 0;
-    for (const auto& f : Corpus()) raw += f.data.size();
-    std::map<std::string, double> seconds;  // by function: summed over the files
+    std::map<std::string, double> seconds;  // by function: summed over the files that ran
+    std::map<std::string, double> bytes;    // by function: the sizes of those files
     for (const auto& [key, function] : function_) {
       auto it = least_.find(key);
       seconds[function] += it != least_.end() ? it->second : median_[key];
+      const size_t file = file_[key];
+      if (file < Corpus().size())
+        bytes[function] += static_cast<double>(Corpus()[file].data.size());
     }
     auto mbps = [&](const char* name) {
       auto it = seconds.find(name);
-      return it == seconds.end() || it->second <= 0 ? 0.0 : raw / it->second / 1e6;
+      return it == seconds.end() || it->second <= 0 ? 0.0 : bytes[name] / it->second / 1e6;
     };
     auto ratio = [](double a, double b) { return b > 0 ? a / b : 0.0; };
     const double decode = mbps("BM_LzhDecode"), inflate = mbps("BM_ZlibInflate");
@@ -252,6 +255,7 @@ class SummaryReporter : public benchmark::BenchmarkReporter {
   std::map<std::string, double> least_;          // by run name: least seconds per iteration
   std::map<std::string, double> median_;         // by run name: the median aggregate
   std::map<std::string, std::string> function_;  // by run name: its benchmark function
+  std::map<std::string, size_t> file_;           // by run name: its corpus file
 };
 
 }  // namespace
