@@ -41,19 +41,6 @@ std::vector<uint8_t> Text(size_t size) {
   return out;
 }
 
-// Pseudo-random bytes that no codec shrinks much.
-std::vector<uint8_t> Noise(size_t size) {
-  std::vector<uint8_t> out(size);
-  uint32_t x = 2463534242u;
-  for (auto& b : out) {
-    x ^= x << 13;
-    x ^= x >> 17;
-    x ^= x << 5;
-    b = static_cast<uint8_t>(x);
-  }
-  return out;
-}
-
 struct Entry {
   std::string name;
   uint8_t method;
@@ -85,10 +72,6 @@ std::vector<uint8_t> ReadAll(const fs::path& p) {
 
 bool IsPrefix(const std::vector<uint8_t>& part, const std::vector<uint8_t>& whole) {
   return part.size() <= whole.size() && std::equal(part.begin(), part.end(), whole.begin());
-}
-
-std::string Folder(const fs::path& p) {
-  return p.string() + static_cast<char>(fs::path::preferred_separator);
 }
 
 // Runs ExtractArchive and gives back the message of the project exception it raised, or
@@ -182,6 +165,24 @@ TEST(FaultInjection, AllocationFailures) {
 }
 
 #ifdef __linux__
+
+// Pseudo-random bytes that no codec shrinks much.
+std::vector<uint8_t> Noise(size_t size) {
+  std::vector<uint8_t> out(size);
+  uint32_t x = 2463534242u;
+  for (auto& b : out) {
+    x ^= x << 13;
+    x ^= x >> 17;
+    x ^= x << 5;
+    b = static_cast<uint8_t>(x);
+  }
+  return out;
+}
+
+// A folder's path with the trailing separator the expander's target paths carry.
+std::string Folder(const fs::path& p) {
+  return p.string() + static_cast<char>(fs::path::preferred_separator);
+}
 
 // A tmpfs of a given size mounted on a folder for the lifetime of the object; Why() tells why
 // not when the machine does not allow it (not root, no mount rights in a container).
