@@ -106,13 +106,12 @@ struct TLzhMatchFinder {
   // The state of one descent, and its steps: Step goes down one node and tells whether the
   // descent goes on (0), has reached an empty link (1) or an equal string (2); Finish puts r in.
   struct TDescent {
-    const uint8_t* Key;  // the string of r
-    size_t Next;         // the child of P on the way down (LzhNoNode: the empty link r takes)
-    size_t P;            // the node last passed (a root at the start)
-    unsigned I;          // bytes that r shares with P
-    uintptr_t Later;     // the way down to P: 1 right (a larger string), 0 left
-    unsigned Best;       // score of the best candidate; below 3 << 12 there is none
-    int R;               // the position inserted
+    size_t Next;      // the child of P on the way down (LzhNoNode: the empty link r takes)
+    size_t P;         // the node last passed (a root at the start)
+    unsigned I;       // bytes that r shares with P
+    uintptr_t Later;  // the way down to P: 1 right (a larger string), 0 left
+    unsigned Best;    // score of the best candidate; below 3 << 12 there is none
+    int R;            // the position inserted
   };
   inline void BeginDescent(TDescent& d, int r);
   // The right link of node x when right is 1, else its left link, by address arithmetic (no
@@ -160,7 +159,6 @@ inline uint16_t* TLzhMatchFinder::LinkOf(size_t x, uintptr_t right) {
 }
 
 inline void TLzhMatchFinder::BeginDescent(TDescent& d, int r) {
-  d.Key = Window + r;
   d.P = SelectRoot(r);
   d.Next = MatchRight[d.P];  // a root has only its right link
   d.I = 1;                   // within a tree the first byte always agrees
@@ -187,7 +185,7 @@ inline int TLzhMatchFinder::StepDescent(TDescent& d) {
   const size_t right = MatchRight[p];
   const unsigned i = d.I;
   const unsigned m = MatchPrefix[p];
-  const uint8_t* const key = d.Key;
+  const uint8_t* const key = Window + d.R;
   const uint8_t* const s = Window + p;
 #if defined(LZH_WORDWISE_STRINGS)
   // The word at byte i, read before m is known: when m >= i it holds the first difference
