@@ -213,12 +213,10 @@ inline int TLzhMatchFinder::StepDescent(TDescent& d) {
     const unsigned lv = 0u - static_cast<unsigned>(m < i);
     d.I = (m & lv) | (ic & ~lv);
     d.Later = ((d.Later ^ 1) & lv) | (gc & ~static_cast<uintptr_t>(lv));
-    d.Next = left ^ ((left ^ right) & (0 - d.Later));
   } else {
     const bool leaves = m < i;
     d.I = leaves ? m : ic;
     d.Later = leaves ? d.Later ^ 1 : gc;
-    d.Next = d.Later ? right : left;
   }
 #else
   if (m < i) {
@@ -231,8 +229,8 @@ inline int TLzhMatchFinder::StepDescent(TDescent& d) {
     d.I = j;
     d.Later = key[j] > s[j];
   }
-  d.Next = d.Later ? right : left;
 #endif
+  d.Next = left ^ ((left ^ right) & (0 - d.Later));  // the child the way goes, without a branch
   if (Report) {
     const unsigned score = (d.I << 12) | ((p - static_cast<size_t>(d.R)) & 4095);
     if (score > d.Best) d.Best = score;
