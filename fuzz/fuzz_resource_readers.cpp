@@ -10,10 +10,10 @@
 #include "platform/exceptions.h"
 #include "platform/restable.h"
 #include "platform/stream.h"
-#include "tools/byte_source.h"
-#include "tools/launcher_resource.h"
-#include "tools/pe_resources.h"
-#include "tools/range_stream.h"
+#include "tools/exe_format/byte_source.h"
+#include "tools/exe_format/launcher_resource.h"
+#include "tools/exe_format/pe_resources.h"
+#include "tools/exe_format/range_stream.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::vector<uint8_t> file(data, data + size);

@@ -5,9 +5,9 @@
 #include <system_error>
 
 #include "expander/quarnel.h"
-#include "tools/file_bytes.h"
-#include "tools/launcher_resource.h"
-#include "tools/range_stream.h"
+#include "tools/exe_format/file_bytes.h"
+#include "tools/exe_format/launcher_resource.h"
+#include "tools/exe_format/range_stream.h"
 #include "tools/system_path.h"
 
 namespace tools {

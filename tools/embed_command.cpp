@@ -7,8 +7,8 @@
 #include "platform/exceptions.h"
 #include "platform/fs.h"
 #include "tools/commands.h"
-#include "tools/file_bytes.h"
-#include "tools/launcher_resource.h"
+#include "tools/exe_format/file_bytes.h"
+#include "tools/exe_format/launcher_resource.h"
 #include "tools/output_file.h"
 #include "tools/system_path.h"
 

@@ -13,7 +13,7 @@
 #include "expander/archive_format.h"
 #include "platform/exceptions.h"
 #include "platform/stream.h"
-#include "tools/archive_writer.h"
+#include "tools/archive_writer/archive_writer.h"
 #include "tools/commands.h"
 #include "tools/output_file.h"
 #include "tools/progress.h"

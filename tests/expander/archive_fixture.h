@@ -11,7 +11,7 @@
 
 #include "expander/archive_format.h"
 #include "platform/stream.h"
-#include "tools/archive_writer.h"
+#include "tools/archive_writer/archive_writer.h"
 
 namespace expandertest {
 

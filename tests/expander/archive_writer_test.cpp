@@ -1,6 +1,6 @@
 // The archive writer: what it puts in the headers, entries from files, and the overrides that
 // make malformed archives.
-#include "tools/archive_writer.h"
+#include "tools/archive_writer/archive_writer.h"
 
 #include <gtest/gtest.h>
 

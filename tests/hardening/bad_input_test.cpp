@@ -15,7 +15,7 @@
 #include "expander/quarnel.h"
 #include "hardening/probe_streams.h"
 #include "support/tempdir.h"
-#include "tools/archive_writer.h"
+#include "tools/archive_writer/archive_writer.h"
 #include "tools/safe_names.h"
 
 namespace {

@@ -17,7 +17,7 @@
 #include "hardening/probe_streams.h"
 #include "platform/fs.h"
 #include "support/tempdir.h"
-#include "tools/archive_writer.h"
+#include "tools/archive_writer/archive_writer.h"
 
 #ifdef __linux__
 #include <sys/mount.h>

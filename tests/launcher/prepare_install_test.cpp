@@ -10,7 +10,7 @@
 
 #include "platform/exceptions.h"
 #include "support/tempdir.h"
-#include "tools/archive_writer.h"
+#include "tools/archive_writer/archive_writer.h"
 
 namespace launchertest {
 namespace {

@@ -13,10 +13,10 @@
 #include "platform/restable.h"
 #include "support/tempdir.h"
 #include "tools/archive_input.h"
-#include "tools/byte_source.h"
-#include "tools/file_bytes.h"
-#include "tools/launcher_resource.h"
-#include "tools/le_bytes.h"
+#include "tools/exe_format/byte_source.h"
+#include "tools/exe_format/file_bytes.h"
+#include "tools/exe_format/launcher_resource.h"
+#include "tools/exe_format/le_bytes.h"
 #include "tools/pe_test_images.h"
 
 namespace tools {

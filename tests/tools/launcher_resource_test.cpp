@@ -1,7 +1,7 @@
 // The launcher's archive resource in real executables: this test program's own file (ELF on
 // Linux, PE on Windows) gets an archive embedded, and the platform's own resource lookup (the
 // resource table reader on POSIX, LoadLibraryA and FindResourceA on Windows) must find it.
-#include "tools/launcher_resource.h"
+#include "tools/exe_format/launcher_resource.h"
 
 #include <gtest/gtest.h>
 
@@ -10,8 +10,8 @@
 #include "platform/resources.h"
 #include "platform/restable.h"
 #include "support/tempdir.h"
-#include "tools/file_bytes.h"
-#include "tools/pe_image.h"
+#include "tools/exe_format/file_bytes.h"
+#include "tools/exe_format/pe_image.h"
 
 namespace tools {
 namespace {

@@ -1,14 +1,14 @@
 // PE resource trees: round trips through ReplacePeResources on small hand-made images, the two
 // placements (rebuilt in place as the last section, or a new last section), what must survive
 // (other resources, other sections, data after the sections), and damaged trees.
-#include "tools/pe_resources.h"
+#include "tools/exe_format/pe_resources.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 
-#include "tools/le_bytes.h"
-#include "tools/pe_image.h"
+#include "tools/exe_format/le_bytes.h"
+#include "tools/exe_format/pe_image.h"
 #include "tools/pe_test_images.h"
 
 namespace tools {

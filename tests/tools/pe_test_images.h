@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "tools/le_bytes.h"
-#include "tools/pe_image.h"
-#include "tools/pe_resources.h"
+#include "tools/exe_format/le_bytes.h"
+#include "tools/exe_format/pe_image.h"
+#include "tools/exe_format/pe_resources.h"
 
 namespace tools::testimages {
 

@@ -1,6 +1,6 @@
 // TRangeStream over a range of a real file, and StreamSource, the file reader of the executable
 // parsers: reads, seeks and the ends of the range.
-#include "tools/range_stream.h"
+#include "tools/exe_format/range_stream.h"
 
 #include <gtest/gtest.h>
 
@@ -12,8 +12,8 @@
 #include "platform/exceptions.h"
 #include "platform/stream.h"
 #include "support/tempdir.h"
-#include "tools/byte_source.h"
-#include "tools/file_bytes.h"
+#include "tools/exe_format/byte_source.h"
+#include "tools/exe_format/file_bytes.h"
 
 namespace tools {
 namespace {

@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "tools/byte_source.h"
+#include "tools/exe_format/byte_source.h"
 
 namespace tools {
 

@@ -1,5 +1,5 @@
 // Reading a range of a stream in place.
-#include "tools/range_stream.h"
+#include "tools/exe_format/range_stream.h"
 
 #include <algorithm>
 

@@ -1,24 +1,26 @@
 // Parsing of PE headers with bounds checks.
-#include "tools/pe_image.h"
+#include "tools/exe_format/pe_image.h"
 
-#include "tools/le_bytes.h"
+#include "tools/exe_format/le_bytes.h"
 
 namespace tools {
 namespace {
 
 constexpr uint16_t kMagicPe32 = 0x10B;
 constexpr uint16_t kMagicPe32Plus = 0x20B;
+constexpr size_t kDosHeaderSize = 0x40;
+constexpr size_t kDosPeOffset = 0x3C;  // e_lfanew: u32 file offset of "PE\0\0"
 
 bool Has(size_t fileSize, size_t at, size_t length) {
   return at <= fileSize && length <= fileSize - at;
 }
 
 size_t PeSignatureOffset(ByteSource& file) {
-  if (!Has(file.Size(), 0, 0x40)) return 0;
-  uint8_t dos[0x40];
+  if (!Has(file.Size(), 0, kDosHeaderSize)) return 0;
+  uint8_t dos[kDosHeaderSize];
   file.ReadAt(0, dos, sizeof dos);
   if (dos[0] != 'M' || dos[1] != 'Z') return 0;
-  size_t pe = platform::GetLe32(dos + 0x3C);
+  size_t pe = platform::GetLe32(dos + kDosPeOffset);
   if (!Has(file.Size(), pe, 4)) return 0;
   uint8_t signature[4];
   file.ReadAt(pe, signature, sizeof signature);
@@ -46,10 +48,11 @@ PeImage ParsePeImage(ByteSource& file) {
   if (pe == 0) throw EBadImage("no PE signature");
   PeImage image;
   image.fileHeader = pe + 4;
-  if (!Has(file.Size(), image.fileHeader, 20)) throw EBadImage("file header cut short");
-  uint16_t sectionCount = file.Get16(image.fileHeader + 2);
-  image.optionalHeaderSize = file.Get16(image.fileHeader + 16);
-  image.optionalHeader = image.fileHeader + 20;
+  if (!Has(file.Size(), image.fileHeader, kPeFileHeaderSize))
+    throw EBadImage("file header cut short");
+  uint16_t sectionCount = file.Get16(image.fileHeader + kPeNumberOfSections);
+  image.optionalHeaderSize = file.Get16(image.fileHeader + kPeSizeOfOptionalHeader);
+  image.optionalHeader = image.fileHeader + kPeFileHeaderSize;
   if (!Has(file.Size(), image.optionalHeader, image.optionalHeaderSize) ||
       image.optionalHeaderSize < 2)
     throw EBadImage("optional header cut short");
@@ -57,18 +60,18 @@ PeImage ParsePeImage(ByteSource& file) {
   uint16_t magic = Get16(optional, 0);
   size_t directoriesAt = 0;
   if (magic == kMagicPe32)
-    directoriesAt = 96;
+    directoriesAt = kPe32DataDirectories;
   else if (magic == kMagicPe32Plus)
-    directoriesAt = 112;
+    directoriesAt = kPe32PlusDataDirectories;
   else
     throw EBadImage("unknown optional header magic");
   if (image.optionalHeaderSize < directoriesAt) throw EBadImage("optional header too small");
-  image.sectionAlignment = Get32(optional, 32);
-  image.fileAlignment = Get32(optional, 36);
-  image.sizeOfHeaders = Get32(optional, 60);
+  image.sectionAlignment = Get32(optional, kPeSectionAlignment);
+  image.fileAlignment = Get32(optional, kPeFileAlignment);
+  image.sizeOfHeaders = Get32(optional, kPeSizeOfHeaders);
   image.directoryCount = Get32(optional, directoriesAt - 4);
   image.dataDirectories = image.optionalHeader + directoriesAt;
-  size_t room = (image.optionalHeaderSize - directoriesAt) / 8;
+  size_t room = (image.optionalHeaderSize - directoriesAt) / kPeDataDirectorySize;
   if (image.directoryCount > room) image.directoryCount = static_cast<uint32_t>(room);
   if (image.directoryCount > 16) image.directoryCount = 16;
   auto powerOfTwo = [](uint32_t v) { return v != 0 && (v & (v - 1)) == 0; };
@@ -84,13 +87,13 @@ PeImage ParsePeImage(ByteSource& file) {
     size_t h = i * kPeSectionHeaderSize;
     PeSection s;
     size_t nameLength = 0;
-    while (nameLength < 8 && table[h + nameLength] != 0) ++nameLength;
+    while (nameLength < kPeSectionNameSize && table[h + nameLength] != 0) ++nameLength;
     s.name.assign(reinterpret_cast<const char*>(&table[h]), nameLength);
-    s.virtualSize = Get32(table, h + 8);
-    s.virtualAddress = Get32(table, h + 12);
-    s.rawSize = Get32(table, h + 16);
-    s.rawPointer = Get32(table, h + 20);
-    s.characteristics = Get32(table, h + 36);
+    s.virtualSize = Get32(table, h + kPeSectionVirtualSize);
+    s.virtualAddress = Get32(table, h + kPeSectionVirtualAddress);
+    s.rawSize = Get32(table, h + kPeSectionSizeOfRawData);
+    s.rawPointer = Get32(table, h + kPeSectionPointerToRawData);
+    s.characteristics = Get32(table, h + kPeSectionCharacteristics);
     image.sections.push_back(s);
   }
   return image;
@@ -106,8 +109,8 @@ void GetDataDirectory(ByteSource& file, const PeImage& image, int i, uint32_t& r
                       uint32_t& size) {
   rva = size = 0;
   if (i < 0 || static_cast<uint32_t>(i) >= image.directoryCount) return;
-  rva = file.Get32(image.dataDirectories + 8 * i);
-  size = file.Get32(image.dataDirectories + 8 * i + 4);
+  rva = file.Get32(image.DataDirectoryOffset(i));
+  size = file.Get32(image.DataDirectoryOffset(i) + 4);
 }
 
 bool RvaToOffset(const PeImage& image, size_t fileSize, uint32_t rva, uint32_t length,

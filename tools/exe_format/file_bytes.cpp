@@ -1,5 +1,5 @@
 // Whole-file reads and writes.
-#include "tools/file_bytes.h"
+#include "tools/exe_format/file_bytes.h"
 
 #include <limits>
 

@@ -1,6 +1,6 @@
 // Writing archives: placeholder headers first, the data streamed behind them, then the headers
 // completed in place.
-#include "tools/archive_writer.h"
+#include "tools/archive_writer/archive_writer.h"
 
 #include <ctime>
 #include <filesystem>

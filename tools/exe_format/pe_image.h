@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "platform/exceptions.h"
-#include "tools/byte_source.h"
+#include "tools/exe_format/byte_source.h"
 
 namespace tools {
 
@@ -27,7 +27,31 @@ class EBadImage : public platform::Exception {
 
 constexpr int kPeDirectorySecurity = 4;  // certificate table (a file offset, not an RVA)
 constexpr int kPeDirectoryResource = 2;  // resource directory
+
+// Fields of the file header, from its start.
+constexpr size_t kPeFileHeaderSize = 20;
+constexpr size_t kPeNumberOfSections = 2;       // u16
+constexpr size_t kPePointerToSymbolTable = 8;   // u32
+constexpr size_t kPeSizeOfOptionalHeader = 16;  // u16
+
+// Fields of the optional header, from its start.
+constexpr size_t kPeSectionAlignment = 32;        // u32
+constexpr size_t kPeFileAlignment = 36;           // u32
+constexpr size_t kPeSizeOfImage = 56;             // u32
+constexpr size_t kPeSizeOfHeaders = 60;           // u32
+constexpr size_t kPeCheckSum = 64;                // u32
+constexpr size_t kPe32DataDirectories = 96;       // PE32: the data directories, after their count
+constexpr size_t kPe32PlusDataDirectories = 112;  // PE32+
+constexpr size_t kPeDataDirectorySize = 8;        // u32 RVA, u32 size
+
+// Fields of a section header, from its start.
 constexpr size_t kPeSectionHeaderSize = 40;
+constexpr size_t kPeSectionNameSize = 8;           // the name, padded with zero bytes
+constexpr size_t kPeSectionVirtualSize = 8;        // u32
+constexpr size_t kPeSectionVirtualAddress = 12;    // u32
+constexpr size_t kPeSectionSizeOfRawData = 16;     // u32
+constexpr size_t kPeSectionPointerToRawData = 20;  // u32
+constexpr size_t kPeSectionCharacteristics = 36;   // u32
 
 struct PeSection {
   std::string name;          // up to 8 characters
@@ -50,8 +74,10 @@ struct PeImage {
   uint32_t sizeOfHeaders = 0;
   std::vector<PeSection> sections;
 
-  size_t CheckSumOffset() const { return optionalHeader + 64; }
-  size_t SizeOfImageOffset() const { return optionalHeader + 56; }
+  size_t CheckSumOffset() const { return optionalHeader + kPeCheckSum; }
+  size_t SizeOfImageOffset() const { return optionalHeader + kPeSizeOfImage; }
+  // The file offset of the RVA (+0) and size (+4) of data directory i.
+  size_t DataDirectoryOffset(int i) const { return dataDirectories + kPeDataDirectorySize * i; }
 };
 
 // True when the bytes begin like a PE image ("MZ" and a "PE\0\0" signature where e_lfanew says).

@@ -1,12 +1,12 @@
 // Embedding and reading the launcher's archive resource in PE and ELF files.
-#include "tools/launcher_resource.h"
+#include "tools/exe_format/launcher_resource.h"
 
 #include <algorithm>
 #include <optional>
 
 #include "platform/exceptions.h"
 #include "platform/restable.h"
-#include "tools/pe_resources.h"
+#include "tools/exe_format/pe_resources.h"
 
 namespace tools {
 namespace {

@@ -1,5 +1,5 @@
 // Reading executable files in memory or through a stream.
-#include "tools/byte_source.h"
+#include "tools/exe_format/byte_source.h"
 
 #include <algorithm>
 #include <cstring>
