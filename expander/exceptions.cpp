@@ -1,21 +1,73 @@
-// The message texts of the component's exceptions.
+// The message texts of the component's faults, its exceptions made from them, and the raising of
+// a fault as its exception.
+#include "expander/faults.h"
 #include "expander/quarnel.h"
 
 namespace expander {
 
-EInvalidHeader::EInvalidHeader() : Exception("Can't recognize compressed file header") {}
+std::string MessageOf(const Fault& fault) {
+  switch (fault.Kind()) {
+    case FaultKind::kInvalidHeader:
+      return "Can't recognize compressed file header";
+    case FaultKind::kInvalidHeaderArchiveType:
+      return "Expand can't handle caSingle archive type in compressed header";
+    case FaultKind::kUnrecognizedCompressionMethod:
+      return "Unrecognized compression method in header";
+    case FaultKind::kInsufficientDiskSpace:
+      return "Not enough disk space to expand " + fault.Arg();
+    case FaultKind::kBadChecksum:
+      return "Bad checksum during expansion -- data may be invalid";
+    case FaultKind::kInvalidKey:
+      return "File locked -- valid key required";
+    default:
+      return platform::PlatformMessageOf(fault);
+  }
+}
+
+EInvalidHeader::EInvalidHeader() : Exception(MessageOf(Fault(FaultKind::kInvalidHeader))) {}
 
 EInvalidHeaderArchiveType::EInvalidHeaderArchiveType()
-    : Exception("Expand can't handle caSingle archive type in compressed header") {}
+    : Exception(MessageOf(Fault(FaultKind::kInvalidHeaderArchiveType))) {}
 
 EUnrecognizedCompressionMethod::EUnrecognizedCompressionMethod()
-    : Exception("Unrecognized compression method in header") {}
+    : Exception(MessageOf(Fault(FaultKind::kUnrecognizedCompressionMethod))) {}
 
 EInsufficientDiskSpace::EInsufficientDiskSpace(const std::string& path)
-    : Exception("Not enough disk space to expand " + path) {}
+    : Exception(MessageOf(Fault(FaultKind::kInsufficientDiskSpace, path))) {}
 
-EBadChecksum::EBadChecksum() : Exception("Bad checksum during expansion -- data may be invalid") {}
+EBadChecksum::EBadChecksum() : Exception(MessageOf(Fault(FaultKind::kBadChecksum))) {}
 
-EInvalidKey::EInvalidKey() : Exception("File locked -- valid key required") {}
+EInvalidKey::EInvalidKey() : Exception(MessageOf(Fault(FaultKind::kInvalidKey))) {}
+
+#if defined(__cpp_exceptions)
+namespace {
+
+template <class E>
+[[noreturn]] void RaiseWithPath(E e, const Fault& fault) {
+  e.SetPath(fault.Path());
+  throw e;
+}
+
+}  // namespace
+
+void RaiseFault(const Fault& fault) {
+  switch (fault.Kind()) {
+    case FaultKind::kInvalidHeader:
+      RaiseWithPath(EInvalidHeader(), fault);
+    case FaultKind::kInvalidHeaderArchiveType:
+      RaiseWithPath(EInvalidHeaderArchiveType(), fault);
+    case FaultKind::kUnrecognizedCompressionMethod:
+      RaiseWithPath(EUnrecognizedCompressionMethod(), fault);
+    case FaultKind::kInsufficientDiskSpace:
+      RaiseWithPath(EInsufficientDiskSpace(fault.Arg()), fault);
+    case FaultKind::kBadChecksum:
+      RaiseWithPath(EBadChecksum(), fault);
+    case FaultKind::kInvalidKey:
+      RaiseWithPath(EInvalidKey(), fault);
+    default:
+      platform::RaisePlatformFault(fault);
+  }
+}
+#endif
 
 }  // namespace expander

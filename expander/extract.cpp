@@ -4,19 +4,15 @@
 #include <memory>
 
 #include "expander/archive_format.h"
+#include "expander/entry_reader.h"
+#include "expander/faults.h"
 #include "expander/folders.h"
 #include "expander/quarnel.h"
-#include "expander/read_full.h"
 #include "platform/fs.h"
 
 namespace expander {
 
 namespace {
-
-// Moves past an entry's stored data; sizes are never negative here (ReadEntryHeader).
-void SkipStoredData(ByteStream& Source, const EntryHeader& entry) {
-  Source.Seek(entry.StoredSize, platform::SeekOrigin::soCurrent);
-}
 
 // The output path of an entry: a name that begins with "\" is rooted, every other one lies
 // below TargetPath.
@@ -73,35 +69,22 @@ void TQuarnel::ExtractArchive(ByteStream& Source, TStrings* Names) {
   // Paths written by this call; a local, so released however the call ends.
   platform::TStringList written;
 
-  Source.Seek(0, platform::SeekOrigin::soBeginning);
-  ArchiveHeaderBytes raw{};
-  // Bytes that were never delivered are not interpreted: a stream this short has no header.
-  if (ReadFull(Source, raw.data(), ArchiveHeaderSize) != ArchiveHeaderSize) throw EInvalidHeader();
-  const ArchiveHeader header = DecodeArchiveHeader(raw);
-  if (!header.HasSignature()) throw EInvalidHeader();
-  if (header.ArchiveType != caFileSet) throw EInvalidHeaderArchiveType();
+  TEntryReader reader(Source);
+  RaiseIfFault(reader.ReadArchiveHeader());
   // Only validates: every entry is expanded by its own method code.
-  const std::string methodId = header.MethodIdString();
+  const std::string methodId = reader.Header().MethodIdString();
   IdentifyMethod(methodId);
 
-  int32_t total = 0;
-  EntryHeader entry;
-  std::string name;
-  while (ReadEntryHeader(Source, entry, name)) {
-    // The header after the last counted entry is read before the walk ends here.
-    if (total >= header.TotalSize) break;
-    if (Names && Names->IndexOf(name) < 0) {
-      SkipStoredData(Source, entry);
-      continue;
-    }
+  // A walk that ends before the expanded sizes reach TotalSize ends as quietly as a complete one.
+  while (reader.Next() == TEntryStep::kEntry) {
+    const EntryHeader& entry = reader.Entry();
+    const std::string& name = reader.Name();
+    if (Names && Names->IndexOf(name) < 0) continue;
 
     std::string path = OutputPathFor(TargetPath(), name);
     if (OnCheckFile) {
       OnCheckFile(path, codecs::pmExpand);
-      if (path.empty()) {
-        SkipStoredData(Source, entry);
-        continue;
-      }
+      if (path.empty()) continue;
       if (path == "*") break;
     }
 
@@ -109,12 +92,8 @@ void TQuarnel::ExtractArchive(ByteStream& Source, TStrings* Names) {
       throw EInsufficientDiskSpace(path);
     if (MakeDirectories) CreateFolderPath(platform::ExtractFilePath(path));
 
-    if (!WriteEntryFile(*this, Source, entry, path, methodId)) {
-      SkipStoredData(Source, entry);
-      continue;
-    }
-    total = static_cast<int32_t>(static_cast<uint32_t>(total) +
-                                 static_cast<uint32_t>(entry.ExpandedSize));
+    if (!WriteEntryFile(*this, Source, entry, path, methodId)) continue;
+    reader.CountEntry();
     written.Add(path);
   }
 

@@ -2,7 +2,7 @@
 #include "expander/quarnel.h"
 
 #include "expander/archive_format.h"
-#include "expander/read_full.h"
+#include "expander/entry_reader.h"
 #include "platform/fs.h"
 #include "platform/resources.h"
 
@@ -30,16 +30,7 @@ std::unique_ptr<ByteStream> TQuarnel::OpenArchiveResource(const std::string& Res
 }
 
 bool TQuarnel::ReadEntryHeader(ByteStream& Source, EntryHeader& Header, std::string& Name) {
-  EntryHeaderBytes raw;
-  if (ReadFull(Source, raw.data(), EntryHeaderSize) != EntryHeaderSize) return false;
-  Header = DecodeEntryHeader(raw);
-  // A negative length must neither size a buffer nor a read: the header counts as unreadable.
-  if (Header.NameLength < 0) return false;
-  Name.resize(static_cast<size_t>(Header.NameLength));
-  if (ReadFull(Source, Name.data(), Header.NameLength) != Header.NameLength) return false;
-  // Negative sizes would move the walk backwards to a header already read (or make the
-  // running total shrink); such a header ends the walk like one that ends early.
-  return Header.StoredSize >= 0 && Header.ExpandedSize >= 0;
+  return ReadEntryHeaderFrom(Source, Header, Name);
 }
 
 }  // namespace expander

@@ -1,7 +1,9 @@
-// Exceptions of the platform layer. Every failure in this project is a C++ exception derived from
-// Exception, which carries only its message (an 8-bit string in the system code page). The
-// classes below stand in for the class library's stream, file, resource and memory errors and
-// carry its German message texts; each text exists once, in exceptions.cpp.
+// Exceptions of the platform layer, for builds with exceptions. The core reports failures as
+// values (fault.h); at the public surface they are raised as exceptions derived from Exception,
+// which carries its message (an 8-bit string in the system code page) and, when the failure
+// concerns a file, that file's path. The classes below stand in for the class library's stream,
+// file, resource and memory errors and carry its German message texts; each text exists once, in
+// fault.cpp.
 #pragma once
 
 #include <cstdint>
@@ -15,9 +17,13 @@ class Exception : public std::exception {
   explicit Exception(std::string message) : message_(std::move(message)) {}
   const char* what() const noexcept override { return message_.c_str(); }
   const std::string& Message() const noexcept { return message_; }
+  // The file being created, written or checked when the failure happened; empty when none.
+  const std::string& Path() const noexcept { return path_; }
+  void SetPath(const std::string& path) { path_ = path; }
 
  private:
   std::string message_;
+  std::string path_;
 };
 
 // A read of a fixed count that delivered fewer bytes: "Stream-Read-Fehler ".

@@ -1,14 +1,15 @@
 // list, test and extract: the commands that read an archive.
 //
-// list and test walk the archive themselves with the component's ReadEntryHeader and the same end
-// rule as ExtractArchive (a header that cannot be read in full, or the expanded sizes reaching
-// TotalSize); test expands each entry with ExpandEntryData into a sink that only counts, so it
-// verifies exactly what extract would write. extract is ExtractArchive itself, with the safe
-// name rules put in front of it through OnCheckFile.
+// list and test walk the archive with the component's entry reader, which ExtractArchive uses too
+// (the same header check and end rule); test expands each entry with ExpandEntryData into a sink
+// that only counts, so it verifies exactly what extract would write. extract is ExtractArchive
+// itself, with the safe name rules put in front of it through OnCheckFile.
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "expander/entry_reader.h"
+#include "expander/faults.h"
 #include "expander/quarnel.h"
 #include "platform/exceptions.h"
 #include "platform/strings.h"
@@ -23,18 +24,13 @@
 namespace tools {
 namespace {
 
-// Calls visit(entry, name) for every entry the walk reaches, with source at its stored data;
-// visit leaves source at the end of that data.
+// Calls visit(entry, name) for every entry the component's entry reader yields, with source at
+// its stored data. Every entry counts towards the archive's TotalSize.
 template <typename Visit>
-void WalkEntries(expander::TQuarnel& q, platform::ByteStream& source,
-                 const expander::ArchiveHeader& header, Visit visit) {
-  uint32_t total = 0;
-  expander::EntryHeader entry;
-  std::string name;
-  while (q.ReadEntryHeader(source, entry, name)) {
-    if (static_cast<int32_t>(total) >= header.TotalSize) break;
-    visit(entry, name);
-    total += static_cast<uint32_t>(entry.ExpandedSize);
+void WalkEntries(expander::TEntryReader& reader, Visit visit) {
+  while (reader.Next() == expander::TEntryStep::kEntry) {
+    visit(reader.Entry(), reader.Name());
+    reader.CountEntry();
   }
 }
 
@@ -42,11 +38,10 @@ void WalkEntries(expander::TQuarnel& q, platform::ByteStream& source,
 
 void ListCommand(const Options& options, CommandContext& context) {
   std::unique_ptr<platform::ByteStream> source = OpenArchiveInput(options.archive, options.module);
-  expander::TQuarnel q;
-  expander::ArchiveHeader header = ReadCheckedArchiveHeader(*source);
-  WalkEntries(q, *source, header, [&](const expander::EntryHeader& entry, const std::string& name) {
+  expander::TEntryReader reader(*source);
+  expander::RaiseIfFault(reader.ReadArchiveHeader());
+  WalkEntries(reader, [&](const expander::EntryHeader& entry, const std::string& name) {
     context.out << FormatListLine(entry, name) << '\n';
-    source->Seek(entry.StoredSize, platform::SeekOrigin::soCurrent);
   });
 }
 
@@ -56,10 +51,11 @@ void TestCommand(const Options& options, CommandContext& context) {
   expander::TQuarnel q;
   q.Key = options.key;
   q.OnShowProgress = bar.Handler();
-  expander::ArchiveHeader header = ReadCheckedArchiveHeader(*source);
-  const std::string methodId = header.MethodIdString();
+  expander::TEntryReader reader(*source);
+  expander::RaiseIfFault(reader.ReadArchiveHeader());
+  const std::string methodId = reader.Header().MethodIdString();
   q.IdentifyMethod(methodId);
-  WalkEntries(q, *source, header, [&](const expander::EntryHeader& entry, const std::string& name) {
+  WalkEntries(reader, [&](const expander::EntryHeader& entry, const std::string& name) {
     if (!options.unsafePaths) CheckEntryName(name);
     bar.SetLabel(name);
     TCountingSink sink;

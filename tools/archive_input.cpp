@@ -27,19 +27,4 @@ std::unique_ptr<platform::ByteStream> OpenArchiveInput(const std::string& path, 
                                         static_cast<int64_t>(range.size));
 }
 
-expander::ArchiveHeader ReadCheckedArchiveHeader(platform::ByteStream& source) {
-  source.Seek(0, platform::SeekOrigin::soBeginning);
-  expander::ArchiveHeaderBytes raw{};
-  int32_t got = 0;
-  while (got < expander::ArchiveHeaderSize) {
-    int32_t n = source.Read(raw.data() + got, expander::ArchiveHeaderSize - got);
-    if (n <= 0) throw expander::EInvalidHeader();
-    got += n;
-  }
-  expander::ArchiveHeader header = expander::DecodeArchiveHeader(raw);
-  if (!header.HasSignature()) throw expander::EInvalidHeader();
-  if (header.ArchiveType != expander::caFileSet) throw expander::EInvalidHeaderArchiveType();
-  return header;
-}
-
 }  // namespace tools
