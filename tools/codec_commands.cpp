@@ -74,14 +74,19 @@ void CodecCommand(const Options& options, CommandContext& context) {
   }
 
   TProgressBar bar(context.err, context.progress);
+  codecs::TShowProgressEvent draw = bar.Handler();
+  codecs::TShowProgressEvent progress = [&outputFile, &draw](int32_t& percentage) {
+    if (outputFile) outputFile->CheckInterrupt();
+    if (draw) draw(percentage);
+  };
   uint32_t checksum = 0;
   const codecs::TCProcessMode mode =
       options.command == Command::kExpand ? codecs::pmExpand : codecs::pmCompress;
   if (options.best)
-    codecs::RunCompressor(bar.Handler(), *out, *in, static_cast<int32_t>(size),
-                          codecs::CompressLzhBest, checksum);
+    codecs::RunCompressor(progress, *out, *in, static_cast<int32_t>(size), codecs::CompressLzhBest,
+                          checksum);
   else
-    codecs::RunCodec(bar.Handler(), *out, *in, static_cast<int32_t>(size),
+    codecs::RunCodec(progress, *out, *in, static_cast<int32_t>(size),
                      options.size < 0 ? 0 : options.size, options.method, checksum, mode);
   if (outputFile) outputFile->Commit();
 }

@@ -5,17 +5,20 @@
 
 #include <cstdio>
 #include <ostream>
+#include <string>
 
 #include "tools/options.h"
 
 namespace tools {
 
 struct CommandContext {
-  std::ostream& out;   // listings and the paths written
-  std::ostream& err;   // the progress bar
-  std::FILE* dataIn;   // raw input of expand and compress when no file is named
-  std::FILE* dataOut;  // raw output of expand and compress when no file is named
-  bool progress;       // draw a progress bar on err (it is a terminal)
+  std::ostream& out;            // listings and the paths written
+  std::ostream& err;            // the progress bar
+  std::FILE* dataIn;            // raw input of expand and compress when no file is named
+  std::FILE* dataOut;           // raw output of expand and compress when no file is named
+  bool progress;                // draw a progress bar on err (it is a terminal)
+  std::string executable = {};  // the program's own file, where the launcher stubs are sought
+  std::string stubFolder = {};  // QUARNEL_STUB_DIR: the folder of the stubs, empty when not set
 };
 
 void RunCommand(const Options& options, CommandContext& context);

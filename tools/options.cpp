@@ -24,6 +24,8 @@ enum OptionId : unsigned {
   kOptStub = 1u << 7,
   kOptArchive = 1u << 8,
   kOptBest = 1u << 9,
+  kOptLauncher = 1u << 10,
+  kOptTarget = 1u << 11,
 };
 
 struct OptionRule {
@@ -39,6 +41,7 @@ constexpr OptionRule kOptionRules[] = {
     {kOptMethod, "method", 'm', true},      {kOptSize, "size", 0, true},
     {kOptOutput, "output", 'o', true},      {kOptStub, "stub", 0, true},
     {kOptArchive, "archive", 0, true},      {kOptBest, "best", 0, false},
+    {kOptLauncher, "launcher", 0, true},    {kOptTarget, "target", 0, true},
 };
 
 struct CommandRule {
@@ -81,19 +84,25 @@ constexpr CommandRule kCommands[] = {
      "  IN, OUT       files; standard input and output when left out or \"-\"\n",
      kOptMethod | kOptBest, 0, 2},
     {Command::kPack, "pack", "write an archive of files and folders",
-     "pack -o ARCHIVE [-m none|rle|lzh] [--best] [-C DIR] PATH...",
-     "  -o ARCHIVE    archive to write\n"
+     "pack -o ARCHIVE [-m none|rle|lzh] [--best] [--launcher windows|linux [--stub EXE]]\n"
+     "               [-C DIR] PATH...",
+     "  -o ARCHIVE    archive to write (with --launcher: the launcher)\n"
      "  -m METHOD     none, rle or lzh (default: lzh)\n"
      "  --best        lzh: a slower parse that writes smaller entries\n"
+     "  --launcher windows|linux  write a launcher that carries the archive, made from the\n"
+     "                installed stub for that system\n"
+     "  --stub EXE    with --launcher: this stub instead of the installed one\n"
      "  -C DIR        names are relative to DIR (default: the current folder)\n"
      "  PATH...       files and folders below DIR; folders are packed in name order\n",
-     kOptOutput | kOptMethod | kOptBest | kOptDir, 1, -1},
+     kOptOutput | kOptMethod | kOptBest | kOptDir | kOptLauncher | kOptStub, 1, -1},
     {Command::kEmbed, "embed", "make a launcher that carries an archive",
-     "embed --stub EXE --archive ARCHIVE -o OUT",
+     "embed (--stub EXE | --target windows|linux) --archive ARCHIVE -o OUT",
      "  --stub EXE    launcher stub, a Windows PE or a Linux ELF executable\n"
+     "  --target windows|linux  the installed stub for that system (with --stub: check\n"
+     "                that EXE is one)\n"
      "  --archive ARCHIVE  archive to carry as the \"MyArchiv\" resource\n"
      "  -o OUT        launcher to write; an archive already in the stub is replaced\n",
-     kOptStub | kOptArchive | kOptOutput, 0, 0},
+     kOptStub | kOptTarget | kOptArchive | kOptOutput, 0, 0},
 };
 
 std::string GeneralHelp() {
@@ -207,6 +216,12 @@ std::string Apply(const OptionRule& o, const std::string& value, const CommandRu
     case kOptBest:
       opts.best = true;
       break;
+    case kOptLauncher:
+    case kOptTarget:
+      if (value != "windows" && value != "linux")
+        return "unknown system '" + value + "' (windows or linux)";
+      opts.launcher = value;
+      break;
   }
   return {};
 }
@@ -299,12 +314,15 @@ ParseResult ParseCommand(const CommandRule& c, const std::vector<std::string>& a
       break;
     case Command::kPack:
       if (!(seen & kOptOutput)) return Usage("option '-o' is required", &c);
+      if ((seen & kOptStub) && !(seen & kOptLauncher))
+        return Usage("option '--stub' needs '--launcher'", &c);
       opts.archive = opts.output;
       opts.output.clear();
       opts.names = operands;
       break;
     case Command::kEmbed:
-      if (!(seen & kOptStub)) return Usage("option '--stub' is required", &c);
+      if (!(seen & (kOptStub | kOptTarget)))
+        return Usage("option '--stub' or '--target' is required", &c);
       if (!(seen & kOptArchive)) return Usage("option '--archive' is required", &c);
       if (!(seen & kOptOutput)) return Usage("option '-o' is required", &c);
       break;

@@ -24,7 +24,8 @@ struct Options {
   int32_t size = -1;                 // expand --size: bytes to produce, -1 when not given
   std::string input;                 // expand/compress: input file, empty = standard input
   std::string output;                // expand/compress: output file; embed -o
-  std::string stub;                  // embed --stub
+  std::string stub;                  // embed, pack --launcher: --stub
+  std::string launcher;              // pack --launcher, embed --target: "windows", "linux" or empty
 };
 
 struct ParseResult {

@@ -1,29 +1,49 @@
-// An output file that exists only if the command succeeds: created at once (so that a bad path
-// fails early), deleted again when the command ends by an exception. A half-written archive or
-// launcher would otherwise look up to date to a build that made it.
+// An output file (archive, launcher, codec output) that appears whole or not at all: the bytes go
+// to a temporary file beside the target, which takes the target's place only when Commit is
+// called. Until then an existing file of that name stays as it was; a failure, and on POSIX an
+// interrupt (SIGINT, SIGTERM, SIGHUP), removes the temporary file and leaves nothing behind. A
+// device such as /dev/null is written directly.
 #pragma once
 
+#include <filesystem>
 #include <memory>
 #include <string>
 
+#include "platform/exceptions.h"
 #include "platform/stream.h"
+#include "tools/output_target.h"
 
 namespace tools {
+
+// The program was interrupted while it wrote an output file.
+class EInterrupted : public platform::Exception {
+ public:
+  EInterrupted() : Exception("interrupted") {}
+};
 
 class TOutputFile {
  public:
   explicit TOutputFile(const std::string& path);
-  ~TOutputFile();  // deletes the file unless Commit was called
+  ~TOutputFile();  // removes the temporary file unless Commit was called
   TOutputFile(const TOutputFile&) = delete;
   TOutputFile& operator=(const TOutputFile&) = delete;
 
   platform::TFileStream& Stream() { return *stream_; }
-  // Closes the file and keeps it.
+  // The file being written: the temporary one, or the target itself for a device.
+  const std::string& WrittenPath() const { return plan_.temp.empty() ? path_ : plan_.temp; }
+  // Permission bits for the result instead of the target's (POSIX).
+  void SetPermissions(std::filesystem::perms perms);
+  // EInterrupted when an interrupt has come since the file was made. Long work calls it often.
+  void CheckInterrupt() const;
+  // Closes the file and puts it in the target's place.
   void Commit();
 
  private:
+  TSignalHold hold_;  // first made, last gone: the temporary file is removed before a signal acts
   std::string path_;
+  OutputPlan plan_;
   std::unique_ptr<platform::TFileStream> stream_;
+  bool done_ = false;  // committed: the target holds the result
 };
 
 }  // namespace tools

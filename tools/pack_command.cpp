@@ -1,7 +1,8 @@
 // pack: an archive of files and folders. Each PATH is taken relative to the base folder (-C DIR,
 // by default the current folder); folders are walked depth first with their entries in name
 // order; an entry's name is its path below the base folder with "\" separators, so "-C DIR ."
-// packs the contents of DIR. Dates and attribute bits come from the files.
+// packs the contents of DIR. Dates and attribute bits come from the files. With --launcher the
+// archive is built in memory and written into a copy of the launcher stub instead.
 #include <algorithm>
 #include <filesystem>
 #include <limits>
@@ -15,6 +16,8 @@
 #include "platform/stream.h"
 #include "tools/archive_writer/archive_writer.h"
 #include "tools/commands.h"
+#include "tools/exe_format/file_bytes.h"
+#include "tools/launcher_stub.h"
 #include "tools/output_file.h"
 #include "tools/progress.h"
 #include "tools/system_path.h"
@@ -49,8 +52,8 @@ std::string EntryName(const fs::path& relative) {
 
 class Collector {
  public:
-  Collector(const fs::path& output, std::vector<PackItem>& items)
-      : output_(output), items_(items) {}
+  Collector(std::vector<fs::path> outputs, std::vector<PackItem>& items)
+      : outputs_(std::move(outputs)), items_(items) {}
 
   void Add(const fs::path& file, const fs::path& relative) {
     const std::string shown = SystemFromPath(file.lexically_normal());
@@ -72,8 +75,9 @@ class Collector {
       return;
     }
     if (!fs::is_regular_file(target)) Fail("cannot pack '" + shown + "': not a file or folder");
-    // The archive being written is not packed into itself.
-    if (fs::exists(output_) && fs::equivalent(file, output_, ec)) return;
+    // The archive being written (and the file it replaces) is not packed into itself.
+    for (const fs::path& output : outputs_)
+      if (fs::exists(output) && fs::equivalent(file, output, ec)) return;
     std::string name = EntryName(relative);
     if (name.size() > kMaxNameLength) Fail("name too long for an archive entry: " + shown);
     uintmax_t size = fs::file_size(file, ec);
@@ -88,7 +92,7 @@ class Collector {
   }
 
  private:
-  fs::path output_;
+  std::vector<fs::path> outputs_;
   std::vector<PackItem>& items_;
   std::set<std::string> names_;  // entry names taken so far
   uintmax_t total_ = 0;          // their sizes added up
@@ -118,25 +122,45 @@ void PackCommand(const Options& options, CommandContext& context) {
     roots.emplace_back(file, relative);
   }
 
-  // The archive is created first, so that the walk can recognise it among the files.
+  // The stub of a launcher is read before anything is written.
+  LauncherTarget target = LauncherTarget::kLinux;
+  const bool launcher = ParseLauncherTarget(options.launcher, target);
+  std::string stubPath;
+  std::vector<uint8_t> stub;
+  if (launcher) {
+    stubPath = options.stub.empty() ? FindStub(target, context.executable, context.stubFolder)
+                                    : options.stub;
+    stub = ReadFileBytes(stubPath);
+    CheckStubFormat(stub, target, stubPath);
+  }
+
+  // The output is created first, so that the walk can recognise it among the files.
   TOutputFile out(options.archive);
   std::vector<PackItem> items;
-  Collector collector(PathFromSystem(options.archive), items);
+  Collector collector({PathFromSystem(options.archive), PathFromSystem(out.WrittenPath())}, items);
   for (size_t i = 0; i < roots.size(); ++i) collector.Add(roots[i].first, roots[i].second);
 
   std::string methodId = expander::MethodIdFor(options.method);
-  ArchiveWriter writer(out.Stream(), methodId);
+  platform::TMemoryStream memory;  // the archive of a launcher
+  ArchiveWriter writer(launcher ? static_cast<platform::ByteStream&>(memory) : out.Stream(),
+                       methodId);
   TProgressBar bar(context.err, context.progress);
-  writer.Progress = bar.Handler();
+  codecs::TShowProgressEvent draw = bar.Handler();
+  writer.Progress = [&out, &draw](int32_t& percentage) {
+    out.CheckInterrupt();
+    if (draw) draw(percentage);
+  };
   EntryOptions entryOptions;
   entryOptions.Method = options.method;
   entryOptions.Best = options.best;
   for (const PackItem& item : items) {
+    out.CheckInterrupt();
     bar.SetLabel(item.name);
     writer.AddFile(item.path, item.name, entryOptions);
   }
   bar.Finish();
   writer.Finish();
+  if (launcher) WriteLauncher(out, stubPath, stub, memory.Bytes());
   out.Commit();
 }
 

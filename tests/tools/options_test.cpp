@@ -205,6 +205,31 @@ TEST(OptionsRun, BestParse) {
   EXPECT_FALSE(ParseCommandLine(Split("pack -o a.zolt x")).options.best);
 }
 
+// A launcher in one step (pack --launcher) and embed with the installed stub (--target); --stub
+// overrides the installed stub.
+TEST(OptionsRun, LauncherTargets) {
+  struct Case {
+    const char* line;
+    const char* launcher;
+    const char* stub;
+  };
+  const Case cases[] = {
+      {"pack --launcher windows -o a.exe x", "windows", ""},
+      {"pack --launcher=linux --stub my-stub -o a x", "linux", "my-stub"},
+      {"pack -o a.zolt x", "", ""},
+      {"embed --target linux --archive a -o o", "linux", ""},
+      {"embed --target windows --stub s.exe --archive a -o o", "windows", "s.exe"},
+      {"embed --stub s --archive a -o o", "", "s"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.line);
+    ParseResult r = ParseCommandLine(Split(c.line));
+    ASSERT_EQ(r.kind, Kind::kRun) << r.text;
+    EXPECT_EQ(r.options.launcher, c.launcher);
+    EXPECT_EQ(r.options.stub, c.stub);
+  }
+}
+
 TEST(OptionsMessage, HelpAndVersion) {
   ParseResult version = ParseCommandLine({"--version"});
   EXPECT_EQ(version.kind, Kind::kMessage);
@@ -258,7 +283,13 @@ TEST(OptionsUsageError, MessagesAndHint) {
       {"expand -m lzh --size 1 --best", "quarnel: unknown option '--best'"},
       {"pack -o a.zolt", "quarnel: missing arguments"},
       {"embed --stub s --archive a", "quarnel: option '-o' is required"},
-      {"embed --archive a -o o", "quarnel: option '--stub' is required"},
+      {"embed --archive a -o o", "quarnel: option '--stub' or '--target' is required"},
+      {"embed --target macos --archive a -o o",
+       "quarnel: unknown system 'macos' (windows or linux)"},
+      {"pack --launcher dos -o a x", "quarnel: unknown system 'dos' (windows or linux)"},
+      {"pack --stub s -o a x", "quarnel: option '--stub' needs '--launcher'"},
+      {"pack --target linux -o a x", "quarnel: unknown option '--target'"},
+      {"embed --launcher linux --archive a -o o", "quarnel: unknown option '--launcher'"},
       {"embed --stub s --archive a -o o extra", "quarnel: too many arguments"},
   };
   for (const Case& c : cases) {

@@ -1,10 +1,12 @@
 // quarnel: make and inspect what the launcher carries. `quarnel --help` lists the commands.
 #include <cstdio>
+#include <cstdlib>
 #include <exception>
 #include <iostream>
 #include <string>
 #include <vector>
 
+#include "platform/fs.h"
 #include "tools/commands.h"
 #include "tools/console.h"
 #include "tools/options.h"
@@ -23,6 +25,8 @@ int main(int argc, char** argv) {
       break;
   }
   tools::CommandContext context{std::cout, std::cerr, stdin, stdout, tools::StderrIsTerminal()};
+  context.executable = platform::ModuleFileName();
+  if (const char* stubs = std::getenv("QUARNEL_STUB_DIR")) context.stubFolder = stubs;
   try {
     tools::RunCommand(parsed.options, context);
   } catch (const std::exception& e) {

@@ -1,0 +1,36 @@
+# What an output replaces: a link keeps pointing to the new file, an existing file keeps its
+# permission bits, a device is written directly; a read-only file and a folder are refused.
+mkdir tree
+printf 'a' >tree/a.txt
+touch -d '2020-01-01 12:00' tree/a.txt
+mkdir real
+printf 'old' >real/a.zolt
+ln -s real/a.zolt link.zolt
+quarnel pack -o link.zolt -C tree .
+echo "through a link: $?"
+[ -L link.zolt ] && echo "  still a link"
+quarnel list real/a.zolt | tail -n 1
+
+printf 'old' >private.zolt
+chmod 600 private.zolt
+quarnel pack -o private.zolt -C tree .
+echo "private: $?"
+ls -l private.zolt | cut -c1-10
+
+quarnel pack -o /dev/null -C tree .
+echo "device: $?"
+[ -c /dev/null ] && echo "  /dev/null is still a device"
+
+printf 'old' >readonly.zolt
+chmod 444 readonly.zolt
+quarnel pack -o readonly.zolt -C tree .
+echo "read-only: $?"
+cat readonly.zolt
+echo
+mkdir folder.zolt
+quarnel pack -o folder.zolt -C tree .
+echo "folder: $?"
+quarnel pack -o missing/a.zolt -C tree .
+echo "missing folder: $?"
+ls -A | tr '\n' ' '
+echo

@@ -1,0 +1,48 @@
+// The platform parts of writing an output file whole or not at all (output_file.h): where the
+// bytes go first, how they take the target's place, and holding off the signals that would end
+// the program half way (POSIX: SIGINT, SIGTERM, SIGHUP) until the temporary file is gone.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "platform/stream.h"
+
+namespace tools {
+
+struct OutputPlan {
+  std::string target;  // the file to replace: the path, or on POSIX the file a link there names
+  std::string temp;    // a new empty file beside target; empty: write target directly (a device
+                       // or a pipe, such as /dev/null, which cannot be replaced)
+  uint32_t mode = 0;   // POSIX permission bits for the result: the target's, or a new file's
+};
+
+// Checks the target and makes the temporary file beside it. Exception naming path when it cannot
+// be written: a folder, a read-only file, a folder that does not exist or takes no new file.
+OutputPlan PlanOutput(const std::string& path);
+
+// Gives the written temporary file its permission bits and puts its bytes on the disk, so that
+// the rename cannot leave an empty target after a crash. Exception on failure.
+void SealOutput(platform::TFileStream& file, const OutputPlan& plan);
+
+// Moves the sealed temporary file over the target in one step. Exception on failure.
+void ReplaceOutput(const OutputPlan& plan);
+
+// Holds off the signals that end the program while it lives; Pending() tells whether one came.
+// When it ends, a signal that came is delivered with its usual effect (the program ends), so
+// the owner removes its temporary file first. A signal ignored by the caller stays ignored.
+class TSignalHold {
+ public:
+  TSignalHold();
+  ~TSignalHold();
+  TSignalHold(const TSignalHold&) = delete;
+  TSignalHold& operator=(const TSignalHold&) = delete;
+
+  bool Pending() const;
+
+ private:
+  bool held_ = false;
+  uint64_t saved_[16] = {};  // the signal mask before, as the platform keeps it
+};
+
+}  // namespace tools
