@@ -10,7 +10,7 @@ namespace codecs {
 
 bool CodecState::Refill() {
   EndOfInput = true;
-  if (SourceLeft <= 0) return false;
+  if (SourceLeft <= 0) return CountReadPastEnd();
   const int32_t asked = SourceLeft < CodecBufferSize ? SourceLeft : CodecBufferSize;
   int32_t n = Source->Read(InBuffer, asked);
   // A stream that claims more than it was asked for (or a negative count) must not move the
@@ -18,7 +18,7 @@ bool CodecState::Refill() {
   if (n < 0) n = 0;
   if (n > asked) n = asked;
   SourceLeft -= n;
-  if (n == 0) return false;
+  if (n == 0) return CountReadPastEnd();
   ReadPos = InBuffer;
   ReadEnd = InBuffer + n;
   if (ProgressHandler != nullptr) {
@@ -35,21 +35,30 @@ bool CodecState::Refill() {
 }
 
 void CodecState::FlushFullBlock() {
-  platform::YieldTimeSlice();
-  Dest->WriteBuffer(OutBuffer, CodecBufferSize);
   WritePos = OutBuffer;
+  if (Failure) return;  // after a fault nothing more is written
+  platform::YieldTimeSlice();
+  if (Fault fault = Dest->TryWriteBuffer(OutBuffer, CodecBufferSize)) Fail(std::move(fault));
+}
+
+void CodecState::Fail(Fault fault) {
+  if (!Failure) Failure = std::move(fault);
+  SourceLeft = 0;
+  ReadEnd = ReadPos;
+  EndOfInput = true;
+  ReadsPastEnd = MaxReadsPastEnd;
 }
 
 // Any other method reads and writes nothing, so both sums, and Checksum, stay 0.
-void RunExpandingCodec(const TShowProgressEvent& progress, ByteStream& Dest, ByteStream& Source,
-                       int32_t SourceSize, int32_t DestSize, uint8_t Method, uint32_t& Checksum) {
-  frame_detail::RunFrame(progress, Dest, Source, SourceSize, true, Checksum,
-                         [&](CodecState& state) {
-                           if (Method == mtRLE)
-                             ExpandRle(state);
-                           else if (Method == mtLZH)
-                             ExpandLzh(state, DestSize);
-                         });
+Fault RunExpandingCodec(const TShowProgressEvent& progress, ByteStream& Dest, ByteStream& Source,
+                        int32_t SourceSize, int32_t DestSize, uint8_t Method, uint32_t& Checksum) {
+  return frame_detail::RunFrame(progress, Dest, Source, SourceSize, true, Checksum,
+                                [&](CodecState& state) {
+                                  if (Method == mtRLE)
+                                    ExpandRle(state);
+                                  else if (Method == mtLZH)
+                                    ExpandLzh(state, DestSize);
+                                });
 }
 
 }  // namespace codecs

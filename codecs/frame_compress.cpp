@@ -7,22 +7,30 @@
 
 namespace codecs {
 
-void RunCompressingCodec(const TShowProgressEvent& progress, ByteStream& Dest, ByteStream& Source,
-                         int32_t SourceSize, uint8_t Method, uint32_t& Checksum) {
+Fault RunCompressingCodec(const TShowProgressEvent& progress, ByteStream& Dest, ByteStream& Source,
+                          int32_t SourceSize, uint8_t Method, uint32_t& Checksum) {
   // Any other method reads and writes nothing, so the input sum, and Checksum, stay 0.
-  frame_detail::RunFrame(progress, Dest, Source, SourceSize, false, Checksum,
-                         [&](CodecState& state) {
-                           if (Method == mtRLE)
-                             CompressRle(state);
-                           else if (Method == mtLZH)
-                             CompressLzh(state);
-                         });
+  return frame_detail::RunFrame(progress, Dest, Source, SourceSize, false, Checksum,
+                                [&](CodecState& state) {
+                                  if (Method == mtRLE)
+                                    CompressRle(state);
+                                  else if (Method == mtLZH)
+                                    CompressLzh(state);
+                                });
 }
 
+Fault TryRunCompressor(const TShowProgressEvent& progress, ByteStream& Dest, ByteStream& Source,
+                       int32_t SourceSize, TCompressBody Compress, uint32_t& Checksum) {
+  return frame_detail::RunFrame(progress, Dest, Source, SourceSize, false, Checksum,
+                                [&](CodecState& state) { Compress(state); });
+}
+
+#if defined(__cpp_exceptions)
 void RunCompressor(const TShowProgressEvent& progress, ByteStream& Dest, ByteStream& Source,
                    int32_t SourceSize, TCompressBody Compress, uint32_t& Checksum) {
-  frame_detail::RunFrame(progress, Dest, Source, SourceSize, false, Checksum,
-                         [&](CodecState& state) { Compress(state); });
+  if (Fault fault = TryRunCompressor(progress, Dest, Source, SourceSize, Compress, Checksum))
+    platform::RaisePlatformFault(fault);
 }
+#endif
 
 }  // namespace codecs

@@ -271,7 +271,10 @@ void TLzhBestEncoder::Run() {
 void CompressLzhBestWith(CodecState& state, const TLzhBestTuning& tuning) {
   // Not value-initialised (about 1.5 MB): Run sets up everything it reads.
   std::unique_ptr<TLzhBestEncoder> encoder(new (std::nothrow) TLzhBestEncoder);
-  if (!encoder) throw platform::EOutOfMemory();
+  if (!encoder) {
+    state.Fail(Fault(platform::FaultKind::kOutOfMemory));
+    return;
+  }
   encoder->State = &state;
   encoder->Bits.State = &state;
   encoder->Tuning = tuning;

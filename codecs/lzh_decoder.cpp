@@ -382,7 +382,10 @@ void DecodeHeldBlocks(TLzhModel& model, TLzhTopTable& top, LzhBitReader& in, Lzh
 void ExpandLzh(CodecState& state, int32_t DestSize) {
   if (DestSize <= 0) return;  // nothing is read or written
   std::unique_ptr<TLzhDecoder> decoder(new (std::nothrow) TLzhDecoder);
-  if (!decoder) throw platform::EOutOfMemory();
+  if (!decoder) {
+    state.Fail(Fault(platform::FaultKind::kOutOfMemory));
+    return;
+  }
   TLzhModel& model = decoder->Model;
   model.ResetModel();
   decoder->Top.WatchedCount = 0;  // the reset unwatched every position
@@ -398,6 +401,10 @@ void ExpandLzh(CodecState& state, int32_t DestSize) {
   for (;;) {
     DecodeHeldBlocks(model, decoder->Top, in, out, produced, DestSize, lastTake);
     if (produced >= DestSize) break;
+    // Bits that were never stored (or a fault that ended the input): the rest cannot match its
+    // sum, so it is not written. Checked here, on the careful path only: the fast path above
+    // never runs once the input has ended.
+    if (state.ReadsPastEnd >= MaxReadsPastEnd) return;
     // Near the end of either block, one item the careful way: far from the end of the held
     // input block no take can need a refill; near it every take checks.
     if (in.PrepareItem())
@@ -405,7 +412,7 @@ void ExpandLzh(CodecState& state, int32_t DestSize) {
     else
       produced += DecodeItem<true>(model, in, out, lastTake);
   }
-  in.Finish(lastTake);
+  if (!state.Failure) in.Finish(lastTake);  // after a fault the input counts no more
 }
 
 }  // namespace codecs

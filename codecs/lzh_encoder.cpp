@@ -208,7 +208,10 @@ void TLzhEncoder::Run() {
 void CompressLzh(CodecState& state) {
   // Value-initialised: window, trees and model start as zeros. Freed however the run ends.
   std::unique_ptr<TLzhEncoder> encoder(new (std::nothrow) TLzhEncoder());
-  if (!encoder) throw platform::EOutOfMemory();
+  if (!encoder) {
+    state.Fail(Fault(platform::FaultKind::kOutOfMemory));
+    return;
+  }
   encoder->State = &state;
   encoder->Bits.State = &state;
   encoder->InputEnded = false;

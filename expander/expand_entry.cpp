@@ -4,7 +4,7 @@
 
 namespace expander {
 
-uint8_t TQuarnel::IdentifyMethod(const std::string& MethodId) {
+Result<uint8_t> TQuarnel::TryIdentifyMethod(const std::string& MethodId) {
   if (MethodId == MethodIdRle) return mtRLE;
   if (MethodId == MethodIdLzh) return mtLZH;
   // Custom identifiers exist only while there is a custom decoder.
@@ -16,25 +16,25 @@ uint8_t TQuarnel::IdentifyMethod(const std::string& MethodId) {
       if (recognized) return mtCustom;
     }
   }
-  if (MethodId != MethodIdNone) throw EUnrecognizedCompressionMethod();
-  return mtNone;
+  if (MethodId != MethodIdNone) return Fault(FaultKind::kUnrecognizedCompressionMethod);
+  return uint8_t{mtNone};
 }
 
-void TQuarnel::ExpandEntryData(ByteStream& Dest, ByteStream& Source, int32_t StoredSize,
-                               int32_t ExpandedSize, uint32_t Checksum, uint8_t MethodCode,
-                               const std::string& MethodId, bool Locked) {
-  if (Locked && Key == 0) throw EInvalidKey();
+Fault TQuarnel::TryExpandEntryData(ByteStream& Dest, ByteStream& Source, int32_t StoredSize,
+                                   int32_t ExpandedSize, uint32_t Checksum, uint8_t MethodCode,
+                                   const std::string& MethodId, bool Locked) {
+  if (Locked && Key == 0) return Fault(FaultKind::kInvalidKey);
 
   uint32_t sum = 0;
   if (MethodCode == mtNone) {
-    if (StoredSize > 0) Dest.CopyFrom(Source, StoredSize);
-    return;  // stored entries are not verified
+    // Stored entries are not verified.
+    return StoredSize > 0 ? Dest.TryCopyFrom(Source, StoredSize) : Fault();
   }
 
   const int64_t start = Source.Position();
   if (MethodCode == mtRLE || MethodCode == mtLZH) {
-    codecs::RunCodec(OnShowProgress, Dest, Source, StoredSize, ExpandedSize, MethodCode, sum,
-                     codecs::pmExpand);
+    RETURN_IF_FAULT(codecs::TryRunCodec(OnShowProgress, Dest, Source, StoredSize, ExpandedSize,
+                                        MethodCode, sum, codecs::pmExpand));
   } else if (MethodCode == mtCustom && OnExpand) {
     int32_t checksum = 0;
     OnExpand(Dest, Source, StoredSize, ExpandedSize, MethodId, checksum);
@@ -46,12 +46,12 @@ void TQuarnel::ExpandEntryData(ByteStream& Dest, ByteStream& Source, int32_t Sto
   const int64_t next = start + (StoredSize > 0 ? StoredSize : 0);
   if (Source.Position() != next) Source.Seek(next, platform::SeekOrigin::soBeginning);
 
-  if (sum == Checksum) return;
+  if (sum == Checksum) return Fault();
   if (Locked) {
-    if (static_cast<uint32_t>(sum + static_cast<uint32_t>(Key)) == Checksum) return;
-    throw EInvalidKey();
+    if (static_cast<uint32_t>(sum + static_cast<uint32_t>(Key)) == Checksum) return Fault();
+    return Fault(FaultKind::kInvalidKey);
   }
-  throw EBadChecksum();
+  return Fault(FaultKind::kBadChecksum);
 }
 
 }  // namespace expander

@@ -1,8 +1,6 @@
 // ExtractArchive: the walk over the entries. The archive header is checked before any file is
 // touched; each wanted entry then goes through the name list, OnCheckFile, the disk-space test and
 // folder creation before its file is created, expanded, dated and given its attributes.
-#include <memory>
-
 #include "expander/archive_format.h"
 #include "expander/entry_reader.h"
 #include "expander/faults.h"
@@ -21,59 +19,68 @@ std::string OutputPathFor(const std::string& targetPath, const std::string& name
   return targetPath + name;
 }
 
-}  // namespace
+// The output file of one entry, and the guard of its three endings. Success (Complete): the date
+// is set through the open handle, the file is closed, then it gets its attribute bits. A missing
+// key (Discard): the file is closed and deleted, no attributes. Any other ending, a fault or an
+// exception of an event handler passing through (the destructor): the file keeps the bytes
+// written so far, is closed and gets its attribute bits, but not its date.
+class TEntryFile {
+ public:
+  TEntryFile(const std::string& path, uint16_t attributes) : path_(path), attributes_(attributes) {}
+  TEntryFile(const TEntryFile&) = delete;
+  TEntryFile& operator=(const TEntryFile&) = delete;
+  ~TEntryFile() { CloseAndSetAttributes(); }
 
-// Creates, fills, dates and closes the output file of one entry. False when the file cannot be
-// created and ExceptionOnFileError lets the entry be skipped (its data is then still unread).
-static bool WriteEntryFile(TQuarnel& q, ByteStream& Source, const EntryHeader& entry,
-                           const std::string& path, const std::string& methodId) {
-  std::unique_ptr<platform::TFileStream> file;
-  try {
-    file = std::make_unique<platform::TFileStream>(path, platform::TFileStream::fmCreate);
-  } catch (const platform::EFCreateError&) {
-    if (q.ExceptionOnFileError) throw;
-    return false;
+  [[nodiscard]] Fault Create() {
+    Fault fault = stream_.Open(path_, platform::TFileStream::fmCreate);
+    open_ = !fault;
+    return fault;
   }
+  platform::TFileStream& Stream() noexcept { return stream_; }
 
-  // Attributes come last, after the close: once the read-only bit is set nothing more may be
-  // written to the file, and the close itself must not be what fails.
-  auto closeAndSetAttributes = [&] {
-    if (!file) return;
-    file.reset();
-    platform::SetFileAttributesOf(path, entry.Attributes);  // a failure is ignored
-  };
-
-  try {
-    try {
-      q.ExpandEntryData(*file, Source, entry.StoredSize, entry.ExpandedSize, entry.Checksum,
-                        entry.MethodCode, methodId, entry.Locked > 0);
-    } catch (const EInvalidKey&) {
-      // A locked entry's bytes are not to be left behind without the key.
-      file.reset();
-      platform::DeleteFileAt(path);
-      throw;
-    }
+  void Complete(uint32_t fileDate) {
     // The date goes through the open handle after the last write: no later write can change it
     // and the file need not be opened a second time. FileDate is local time; a failure is
     // ignored.
-    platform::SetFileDate(*file, entry.FileDate);
-  } catch (...) {
-    closeAndSetAttributes();
-    throw;
+    platform::SetFileDate(stream_, fileDate);
+    CloseAndSetAttributes();
   }
-  closeAndSetAttributes();
-  return true;
-}
 
-void TQuarnel::ExtractArchive(ByteStream& Source, TStrings* Names) {
+  // A locked entry's bytes are not to be left behind without the key.
+  void Discard() {
+    if (!open_) return;
+    open_ = false;
+    stream_.Close();
+    platform::DeleteFileAt(path_);
+  }
+
+ private:
+  // Attributes come last, after the close: once the read-only bit is set nothing more may be
+  // written to the file, and the close itself must not be what fails.
+  void CloseAndSetAttributes() {
+    if (!open_) return;
+    open_ = false;
+    stream_.Close();
+    platform::SetFileAttributesOf(path_, attributes_);  // a failure is ignored
+  }
+
+  const std::string& path_;
+  const uint16_t attributes_;
+  platform::TFileStream stream_;
+  bool open_ = false;
+};
+
+}  // namespace
+
+Fault TQuarnel::TryExtractArchive(ByteStream& Source, TStrings* Names) {
   // Paths written by this call; a local, so released however the call ends.
   platform::TStringList written;
 
   TEntryReader reader(Source);
-  RaiseIfFault(reader.ReadArchiveHeader());
+  RETURN_IF_FAULT(reader.ReadArchiveHeader());
   // Only validates: every entry is expanded by its own method code.
   const std::string methodId = reader.Header().MethodIdString();
-  IdentifyMethod(methodId);
+  RETURN_IF_FAULT(TryIdentifyMethod(methodId).TakeFault());
 
   // A walk that ends before the expanded sizes reach TotalSize ends as quietly as a complete one.
   while (reader.Next() == TEntryStep::kEntry) {
@@ -88,20 +95,38 @@ void TQuarnel::ExtractArchive(ByteStream& Source, TStrings* Names) {
       if (path == "*") break;
     }
 
-    if (SpaceAvailable(path, FreeSpaceQuery) < static_cast<int64_t>(entry.ExpandedSize))
-      throw EInsufficientDiskSpace(path);
-    if (MakeDirectories) CreateFolderPath(platform::ExtractFilePath(path));
+    Result<int64_t> space = TrySpaceAvailable(path, FreeSpaceQuery);
+    if (!space.Ok()) return space.TakeFault().WithPath(path);
+    if (space.Value() < static_cast<int64_t>(entry.ExpandedSize))
+      return Fault(FaultKind::kInsufficientDiskSpace, path).WithPath(path);
+    if (MakeDirectories) {
+      if (Fault fault = TryCreateFolderPath(platform::ExtractFilePath(path)))
+        return std::move(fault).WithPath(path);
+    }
 
-    if (!WriteEntryFile(*this, Source, entry, path, methodId)) continue;
+    TEntryFile file(path, entry.Attributes);
+    if (Fault fault = file.Create()) {
+      // EFOpenError is a kind of EFCreateError: either one lets the entry be skipped.
+      if (!ExceptionOnFileError && fault.IsCreateError()) continue;
+      return std::move(fault).WithPath(path);
+    }
+    if (Fault fault =
+            TryExpandEntryData(file.Stream(), Source, entry.StoredSize, entry.ExpandedSize,
+                               entry.Checksum, entry.MethodCode, methodId, entry.Locked > 0)) {
+      if (fault.Kind() == FaultKind::kInvalidKey) file.Discard();
+      return std::move(fault).WithPath(path);
+    }
+    file.Complete(entry.FileDate);
     reader.CountEntry();
     written.Add(path);
   }
 
-  // Only a normal end hands the caller the paths; an exception leaves Names as it was.
+  // Only a normal end hands the caller the paths; a fault leaves Names as it was.
   if (Names) {
     Names->Clear();
     for (const std::string& p : written.Items()) Names->Add(p);
   }
+  return Fault();
 }
 
 }  // namespace expander

@@ -1,7 +1,6 @@
 // Folder creation and the free-space measure, on top of the platform's file-system calls.
 #include "expander/folders.h"
 
-#include "platform/exceptions.h"
 #include "platform/fs.h"
 
 namespace expander {
@@ -12,28 +11,26 @@ bool FolderExists(const std::string& Path) {
          (attributes & platform::kFileAttributeDirectory) != 0;
 }
 
-void CreateFolderPath(const std::string& Path) {
-  if (Path.empty()) return;
+platform::Fault TryCreateFolderPath(const std::string& Path) {
+  if (Path.empty()) return platform::Fault();
   std::string folder = Path;
   if (platform::IsPathSeparator(folder.back())) folder.pop_back();
   // "D:" and other paths this short are taken as present; so is a short relative first
   // component, which then makes the creation below it fail when it does not exist.
-  if (folder.size() < 3 || FolderExists(folder)) return;
+  if (folder.size() < 3 || FolderExists(folder)) return platform::Fault();
   // Parents first: the path up to and including its last delimiter (empty when none). A folder
   // that ends in ":" is its own folder part; its parent is then taken without that ":", or the
   // recursion would never end.
   std::string parent = platform::ExtractFilePath(folder);
   if (parent.size() >= folder.size())
     parent = platform::ExtractFilePath(folder.substr(0, folder.size() - 1));
-  CreateFolderPath(parent);
-  if (const int error = platform::CreateOneFolder(folder)) throw platform::EInOutError(error);
+  RETURN_IF_FAULT(TryCreateFolderPath(parent));
+  if (const int error = platform::CreateOneFolder(folder)) return platform::Fault::InOut(error);
+  return platform::Fault();
 }
 
-int64_t SpaceAvailable(const std::string& Path) {
-  return SpaceAvailable(Path, TFreeSpaceQuery());
-}
-
-int64_t SpaceAvailable(const std::string& Path, const TFreeSpaceQuery& freeSpace) {
+platform::Result<int64_t> TrySpaceAvailable(const std::string& Path,
+                                            const TFreeSpaceQuery& freeSpace) {
   // The platform picks the drive: "X:..." measures drive X, any other path the current drive
   // (POSIX: the file system of the nearest existing folder). Drive letters and Windows file
   // names ignore case, so the path is passed as it stands.
@@ -41,7 +38,11 @@ int64_t SpaceAvailable(const std::string& Path, const TFreeSpaceQuery& freeSpace
   if (free < 0) free = -1;
   // The output file replaces a file already there, so its bytes count as room. Opening it for
   // writing is the test that it can be replaced at all.
-  if (platform::FileExists(Path)) free += platform::ExistingFileSize(Path);
+  if (platform::FileExists(Path)) {
+    platform::Result<int64_t> size = platform::TryExistingFileSize(Path);
+    if (!size.Ok()) return size.TakeFault();
+    free += size.Value();
+  }
   return free;
 }
 

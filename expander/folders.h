@@ -8,6 +8,8 @@
 #include <functional>
 #include <string>
 
+#include "platform/fault.h"
+
 namespace expander {
 
 // Free bytes for writing at a path, or -1 when they cannot be determined. The default is the
@@ -20,12 +22,19 @@ bool FolderExists(const std::string& Path);
 // Makes sure the folder Path and all its missing parents exist. A path that is shorter than 3
 // characters once a trailing separator is cut (a drive root such as "D:") counts as present.
 // EInOutError with the system's code when a folder cannot be created.
-void CreateFolderPath(const std::string& Path);
+[[nodiscard]] platform::Fault TryCreateFolderPath(const std::string& Path);
 
 // Free bytes of the drive (file system) of Path plus the size of a file already at Path; -1 plus
 // that size when the free space is unknown. EInOutError when the existing file cannot be opened
 // for reading and writing, measured or closed (a read-only file, for one).
+[[nodiscard]] platform::Result<int64_t> TrySpaceAvailable(const std::string& Path,
+                                                          const TFreeSpaceQuery& freeSpace);
+
+#if defined(__cpp_exceptions)
+// The same, raising the fault as its exception.
+void CreateFolderPath(const std::string& Path);
 int64_t SpaceAvailable(const std::string& Path);
 int64_t SpaceAvailable(const std::string& Path, const TFreeSpaceQuery& freeSpace);
+#endif
 
 }  // namespace expander

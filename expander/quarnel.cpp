@@ -17,16 +17,11 @@ void TQuarnel::SetTargetPath(const std::string& Value) {
   if (!Value.empty() && !platform::IsPathSeparator(Value.back())) targetPath_ += '\\';
 }
 
-std::unique_ptr<ByteStream> TQuarnel::OpenArchiveResource(const std::string& ResName,
-                                                          const std::string& LibName) {
-  std::vector<uint8_t> bytes;
-  if (LibName.empty()) {
-    bytes = platform::LoadOwnResource(ArchiveResourceType, ResName);
-  } else if (!platform::LoadLibraryResource(LibName, ArchiveResourceType, ResName, bytes)) {
-    throw platform::Exception("Could not load " + LibName + " DLL");
-  }
-  // The stream holds its own copy, so a library is already released here.
-  return std::make_unique<platform::TResourceStream>(std::move(bytes));
+Result<std::unique_ptr<ByteStream>> TQuarnel::TryOpenArchiveResource(const std::string& ResName,
+                                                                     const std::string& LibName) {
+  if (LibName.empty()) return platform::OpenOwnResource(ArchiveResourceType, ResName);
+  // The stream holds its own copy, so the library is already released when it returns.
+  return platform::OpenLibraryResource(LibName, ArchiveResourceType, ResName);
 }
 
 bool TQuarnel::ReadEntryHeader(ByteStream& Source, EntryHeader& Header, std::string& Name) {

@@ -2,6 +2,12 @@
 // carried as a module resource, with OpenArchiveResource), sets TargetPath and the other
 // settings, and calls ExtractArchive, which checks the archive header and writes every entry as a
 // file with its stored date and attribute bits, verifying each entry's checksum.
+//
+// Every method that can fail has a value form (Try...) that returns the failure as a fault
+// (expander/faults.h); the methods of the spec's names raise that fault as the exception of its
+// class and exist in builds with exceptions only. Event handlers may throw in such builds: the
+// component stays consistent for them (files closed, Names untouched), and the exception passes
+// on unchanged.
 #pragma once
 
 #include <cstdint>
@@ -10,6 +16,7 @@
 #include <string>
 
 #include "codecs/frame.h"
+#include "expander/faults.h"
 #include "expander/folders.h"
 #include "platform/exceptions.h"
 #include "platform/stream.h"
@@ -32,7 +39,7 @@ using TExpandEvent =
                        const std::string& CompressID, int32_t& checksum)>;
 using TRecognizeEvent = std::function<void(const std::string& CompressID, bool& recognized)>;
 
-// The component's own exceptions; each carries only its message.
+// The component's own exceptions; each carries its message (and the path of Exception).
 class EInvalidHeader : public platform::Exception {
  public:
   EInvalidHeader();
@@ -85,12 +92,13 @@ class TQuarnel {
   // A readable stream over the resource of type "TQUARNEL" named ResName, in the own executable
   // (LibName empty) or in the library file LibName. Exception "Could not load " + LibName +
   // " DLL" when the library cannot be loaded; EResNotFound when the resource is missing.
-  std::unique_ptr<ByteStream> OpenArchiveResource(const std::string& ResName,
-                                                  const std::string& LibName);
+  [[nodiscard]] Result<std::unique_ptr<ByteStream>> TryOpenArchiveResource(
+      const std::string& ResName, const std::string& LibName);
 
   // Expands every wanted entry of the archive in Source (read from its first byte). Names, when
-  // given, selects entries by name without regard to case and receives the paths written.
-  void ExtractArchive(ByteStream& Source, TStrings* Names);
+  // given, selects entries by name without regard to case and receives the paths written; a
+  // fault leaves it as it was. A fault of an entry carries the entry's output path.
+  [[nodiscard]] Fault TryExtractArchive(ByteStream& Source, TStrings* Names);
 
   // Reads a 25-byte entry header and its name; false when either ends early, and also for a
   // header whose NameLength, StoredSize or ExpandedSize is negative (the name is then not read
@@ -98,15 +106,27 @@ class TQuarnel {
   bool ReadEntryHeader(ByteStream& Source, EntryHeader& Header, std::string& Name);
 
   // Maps a method identifier to a method code 0..3; EUnrecognizedCompressionMethod otherwise.
-  uint8_t IdentifyMethod(const std::string& MethodId);
+  [[nodiscard]] Result<uint8_t> TryIdentifyMethod(const std::string& MethodId);
 
   // Expands one entry's stored data from Source into Dest and verifies its checksum
-  // (EBadChecksum, or EInvalidKey for a locked entry). Unless it raises, Source ends just behind
+  // (EBadChecksum, or EInvalidKey for a locked entry). Unless it fails, Source ends just behind
   // the StoredSize bytes of data, also for an entry that no decoder takes (code 3 without
   // OnExpand, or above 3) and for a decoder that needed fewer bytes.
+  [[nodiscard]] Fault TryExpandEntryData(ByteStream& Dest, ByteStream& Source, int32_t StoredSize,
+                                         int32_t ExpandedSize, uint32_t Checksum,
+                                         uint8_t MethodCode, const std::string& MethodId,
+                                         bool Locked);
+
+#if defined(__cpp_exceptions)
+  // The value forms above with the fault raised as its exception.
+  std::unique_ptr<ByteStream> OpenArchiveResource(const std::string& ResName,
+                                                  const std::string& LibName);
+  void ExtractArchive(ByteStream& Source, TStrings* Names);
+  uint8_t IdentifyMethod(const std::string& MethodId);
   void ExpandEntryData(ByteStream& Dest, ByteStream& Source, int32_t StoredSize,
                        int32_t ExpandedSize, uint32_t Checksum, uint8_t MethodCode,
                        const std::string& MethodId, bool Locked);
+#endif
 
  private:
   std::string targetPath_;

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <string>
 
+#include "platform/fault.h"
 #include "platform/stream.h"
 
 namespace platform {
@@ -34,11 +35,15 @@ int64_t FreeSpaceFor(const std::string& path);
 // ("*" or "?") is never an existing file (Windows would otherwise match it as a pattern).
 bool FileExists(const std::string& path);
 // Opens an existing file for reading and writing with others allowed to read, takes its size and
-// closes it. Raises EInOutError with the code of the step that failed. A read-only file gives
+// closes it. An EInOutError fault with the code of the step that failed (ExistingFileSize, in
+// builds with exceptions, raises it). A read-only file gives
 // access denied (5, "Dateizugriff verweigert"): on POSIX a file without any write permission
 // bit counts as read-only, also for root; on Windows the attribute is asked first, since Wine
 // run by root would open such a file.
+[[nodiscard]] Result<int64_t> TryExistingFileSize(const std::string& path);
+#if defined(__cpp_exceptions)
 int64_t ExistingFileSize(const std::string& path);
+#endif
 // Sets the last-write time of an open file from an MS-DOS local date (upper 16 bits) and time
 // (lower 16 bits), converted to UTC; the creation and access times stay. Returns false on
 // failure and for a date or time that does not exist (IsValidDosDateTime). Windows:

@@ -5,11 +5,29 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "platform/fault.h"
+#include "platform/stream.h"
+
 namespace platform {
 
+// A read-only stream over the resource of the given type and name in the own executable; an
+// EResNotFound fault naming the resource when it is missing, EOutOfMemory when its bytes do not
+// fit in memory. On Windows the stream reads the mapped image itself, without a copy.
+[[nodiscard]] Result<std::unique_ptr<ByteStream>> OpenOwnResource(const std::string& type,
+                                                                  const std::string& name);
+
+// A read-only stream over the resource in the library file libName, which is released before
+// the call returns (the stream holds a copy). A kLibraryNotLoaded fault when the file cannot be
+// loaded as a library; EResNotFound when it loads but lacks the resource.
+[[nodiscard]] Result<std::unique_ptr<ByteStream>> OpenLibraryResource(const std::string& libName,
+                                                                      const std::string& type,
+                                                                      const std::string& name);
+
+#if defined(__cpp_exceptions)
 // Bytes of the resource of the given type and name in the own executable; EResNotFound naming
 // the resource when it is missing.
 std::vector<uint8_t> LoadOwnResource(const std::string& type, const std::string& name);
@@ -19,5 +37,6 @@ std::vector<uint8_t> LoadOwnResource(const std::string& type, const std::string&
 // released before the call returns.
 bool LoadLibraryResource(const std::string& libName, const std::string& type,
                          const std::string& name, std::vector<uint8_t>& bytes);
+#endif
 
 }  // namespace platform

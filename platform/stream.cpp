@@ -27,11 +27,11 @@ int64_t TargetPosition(int64_t offset, SeekOrigin origin, size_t position, size_
   return base + offset;
 }
 
-int32_t ReadFromBytes(const std::vector<uint8_t>& data, size_t& position, void* buffer,
+int32_t ReadFromBytes(const uint8_t* data, size_t size, size_t& position, void* buffer,
                       int32_t count) {
-  if (count <= 0 || position >= data.size()) return 0;
-  size_t n = std::min(static_cast<size_t>(count), data.size() - position);
-  std::memcpy(buffer, data.data() + position, n);
+  if (count <= 0 || position >= size) return 0;
+  size_t n = std::min(static_cast<size_t>(count), size - position);
+  std::memcpy(buffer, data + position, n);
   position += n;
   return static_cast<int32_t>(n);
 }
@@ -45,32 +45,51 @@ int64_t ByteStream::Size() {
   return end;
 }
 
-void ByteStream::ReadBuffer(void* buffer, int32_t count) {
-  if (count > 0 && Read(buffer, count) != count) throw EReadError();
+Fault ByteStream::TryReadBuffer(void* buffer, int32_t count) {
+  if (count > 0 && Read(buffer, count) != count) return Fault(FaultKind::kReadError);
+  return Fault();
 }
 
-void ByteStream::WriteBuffer(const void* buffer, int32_t count) {
-  if (count > 0 && Write(buffer, count) != count) throw EWriteError();
+Fault ByteStream::TryWriteBuffer(const void* buffer, int32_t count) {
+  if (count > 0 && Write(buffer, count) != count) return Fault(FaultKind::kWriteError);
+  return Fault();
 }
 
-int64_t ByteStream::CopyFrom(ByteStream& source, int64_t count) {
+Fault ByteStream::TryCopyFrom(ByteStream& source, int64_t count) {
   uint8_t block[kCopyBlockSize];
   int64_t left = count;
   while (left > 0) {
     int32_t n = static_cast<int32_t>(std::min<int64_t>(left, kCopyBlockSize));
-    source.ReadBuffer(block, n);
-    WriteBuffer(block, n);
+    RETURN_IF_FAULT(source.TryReadBuffer(block, n));
+    RETURN_IF_FAULT(TryWriteBuffer(block, n));
     left -= n;
   }
-  return count > 0 ? count : 0;
+  return Fault();
 }
 
+#if defined(__cpp_exceptions)
+void ByteStream::ReadBuffer(void* buffer, int32_t count) {
+  if (Fault fault = TryReadBuffer(buffer, count)) RaisePlatformFault(fault);
+}
+
+void ByteStream::WriteBuffer(const void* buffer, int32_t count) {
+  if (Fault fault = TryWriteBuffer(buffer, count)) RaisePlatformFault(fault);
+}
+
+int64_t ByteStream::CopyFrom(ByteStream& source, int64_t count) {
+  if (Fault fault = TryCopyFrom(source, count)) RaisePlatformFault(fault);
+  return count > 0 ? count : 0;
+}
+#endif
+
 int32_t TMemoryStream::Read(void* buffer, int32_t count) {
-  return ReadFromBytes(data_, position_, buffer, count);
+  return ReadFromBytes(data_.data(), data_.size(), position_, buffer, count);
 }
 
 int32_t TMemoryStream::Write(const void* buffer, int32_t count) {
   if (count <= 0) return 0;
+#if defined(__cpp_exceptions)
+  // Growth that memory cannot hold is the out-of-memory failure, as the class library's is.
   if (static_cast<size_t>(count) > SIZE_MAX - position_) throw EOutOfMemory();
   try {
     if (position_ + static_cast<size_t>(count) > data_.size())
@@ -80,6 +99,11 @@ int32_t TMemoryStream::Write(const void* buffer, int32_t count) {
   } catch (const std::length_error&) {
     throw EOutOfMemory();
   }
+#else
+  if (static_cast<size_t>(count) > data_.max_size() - position_) return 0;
+  if (position_ + static_cast<size_t>(count) > data_.size())
+    data_.resize(position_ + static_cast<size_t>(count));
+#endif
   std::memcpy(data_.data() + position_, buffer, static_cast<size_t>(count));
   position_ += static_cast<size_t>(count);
   return count;
@@ -93,7 +117,7 @@ int64_t TMemoryStream::Seek(int64_t offset, SeekOrigin origin) {
 }
 
 int32_t TResourceStream::Read(void* buffer, int32_t count) {
-  return ReadFromBytes(data_, position_, buffer, count);
+  return ReadFromBytes(data_, size_, position_, buffer, count);
 }
 
 int32_t TResourceStream::Write(const void*, int32_t) {
@@ -101,7 +125,7 @@ int32_t TResourceStream::Write(const void*, int32_t) {
 }
 
 int64_t TResourceStream::Seek(int64_t offset, SeekOrigin origin) {
-  int64_t target = TargetPosition(offset, origin, position_, data_.size());
+  int64_t target = TargetPosition(offset, origin, position_, size_);
   if (target < 0) return -1;
   position_ = static_cast<size_t>(target);
   return target;

@@ -1,14 +1,18 @@
 // Byte streams: the abstract ByteStream and its file, memory and resource variants.
 //
 // Read delivers what it can and returns the count (fewer at the end, never an error). Write
-// returns the count taken. WriteBuffer is the write-all that raises EWriteError on a short write;
-// ReadBuffer and CopyFrom raise EReadError when the source delivers fewer bytes than asked.
+// returns the count taken. TryWriteBuffer is the write-all that gives an EWriteError fault on a
+// short write; TryReadBuffer and TryCopyFrom give an EReadError fault when the source delivers
+// fewer bytes than asked. In builds with exceptions, ReadBuffer, WriteBuffer, CopyFrom and the
+// TFileStream constructor raise the same failures as exceptions.
 #pragma once
 
 #include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
+
+#include "platform/fault.h"
 
 namespace platform {
 
@@ -33,13 +37,20 @@ class ByteStream {
   int64_t Position() { return Seek(0, SeekOrigin::soCurrent); }
   int64_t Size();
 
-  // Reads exactly count bytes or raises EReadError.
+  // Reads exactly count bytes, or an EReadError fault.
+  [[nodiscard]] Fault TryReadBuffer(void* buffer, int32_t count);
+  // Writes all count bytes, or an EWriteError fault.
+  [[nodiscard]] Fault TryWriteBuffer(const void* buffer, int32_t count);
+  // Copies exactly count bytes from source to this stream, in blocks; an EReadError fault when
+  // the source delivers fewer, an EWriteError fault when this stream takes fewer.
+  [[nodiscard]] Fault TryCopyFrom(ByteStream& source, int64_t count);
+
+#if defined(__cpp_exceptions)
+  // The same, raising the fault as its exception; CopyFrom returns count.
   void ReadBuffer(void* buffer, int32_t count);
-  // Writes all count bytes or raises EWriteError.
   void WriteBuffer(const void* buffer, int32_t count);
-  // Copies exactly count bytes from source to this stream, in blocks; EReadError when the source
-  // delivers fewer, EWriteError when this stream takes fewer. Returns count.
   int64_t CopyFrom(ByteStream& source, int64_t count);
+#endif
 };
 
 // A stream over a file. fmCreate: read and write, no sharing, an existing file is replaced
@@ -49,15 +60,26 @@ class ByteStream {
 class TFileStream : public ByteStream {
  public:
   enum Mode { fmCreate, fmOpenRead };
+  // A stream with no file yet: Open gives it one.
+  TFileStream() noexcept;
+  // Creates or opens the file; on a fault the stream stays without a file.
+  [[nodiscard]] Fault Open(const std::string& path, Mode mode);
+#if defined(__cpp_exceptions)
+  // Creates or opens the file, raising EFCreateError or EFOpenError.
   TFileStream(const std::string& path, Mode mode);
+#endif
   ~TFileStream() override;
+  // Closes the file; the stream is then without one again.
+  void Close() noexcept;
 
   int32_t Read(void* buffer, int32_t count) override;
   int32_t Write(const void* buffer, int32_t count) override;
   int64_t Seek(int64_t offset, SeekOrigin origin) override;
 
   // The OS handle (a HANDLE on Windows, a file descriptor on POSIX), for SetFileDate.
-  intptr_t Handle() const noexcept { return handle_; }
+  intptr_t Handle() const noexcept {
+    return handle_;
+  }
 
  private:
   intptr_t handle_;
@@ -81,17 +103,23 @@ class TMemoryStream : public ByteStream {
   size_t position_ = 0;
 };
 
-// A read-only stream over the bytes of a module resource (see resources.h). Writing takes nothing.
+// A read-only stream over the bytes of a module resource (see resources.h): its own copy, or
+// memory that outlives the stream (a resource of the own executable on Windows). Writing takes
+// nothing.
 class TResourceStream : public ByteStream {
  public:
-  explicit TResourceStream(std::vector<uint8_t> bytes) : data_(std::move(bytes)) {}
+  explicit TResourceStream(std::vector<uint8_t> bytes)
+      : owned_(std::move(bytes)), data_(owned_.data()), size_(owned_.size()) {}
+  TResourceStream(const uint8_t* data, size_t size) noexcept : data_(data), size_(size) {}
 
   int32_t Read(void* buffer, int32_t count) override;
   int32_t Write(const void* buffer, int32_t count) override;
   int64_t Seek(int64_t offset, SeekOrigin origin) override;
 
  private:
-  std::vector<uint8_t> data_;
+  std::vector<uint8_t> owned_;
+  const uint8_t* data_;
+  size_t size_;
   size_t position_ = 0;
 };
 

@@ -12,26 +12,39 @@
 
 namespace platform {
 
-TFileStream::TFileStream(const std::string& path, Mode mode) : handle_(-1) {
+TFileStream::TFileStream() noexcept : handle_(-1) {}
+
+Fault TFileStream::Open(const std::string& path, Mode mode) {
+  const Fault failed(mode == fmCreate ? FaultKind::kCreateError : FaultKind::kOpenError, path);
+  if (handle_ >= 0) return failed;  // a stream holds one file
   std::string native = posix::NativePath(path);
   struct stat st;
   if (mode == fmCreate && stat(native.c_str(), &st) == 0 && S_ISREG(st.st_mode) &&
       posix::IsReadOnlyMode(st.st_mode))
-    throw EFCreateError(path);
+    return failed;
   int fd;
   do {
     fd = mode == fmCreate ? open(native.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0666)
                           : open(native.c_str(), O_RDONLY | O_CLOEXEC);
   } while (fd < 0 && errno == EINTR);
-  if (fd < 0) {
-    if (mode == fmCreate) throw EFCreateError(path);
-    throw EFOpenError(path);
-  }
+  if (fd < 0) return failed;
   handle_ = fd;
+  return Fault();
 }
 
+#if defined(__cpp_exceptions)
+TFileStream::TFileStream(const std::string& path, Mode mode) : handle_(-1) {
+  if (Fault fault = Open(path, mode)) RaisePlatformFault(fault);
+}
+#endif
+
 TFileStream::~TFileStream() {
+  Close();
+}
+
+void TFileStream::Close() noexcept {
   if (handle_ >= 0) close(static_cast<int>(handle_));
+  handle_ = -1;
 }
 
 int32_t TFileStream::Read(void* buffer, int32_t count) {

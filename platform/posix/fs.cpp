@@ -84,19 +84,19 @@ bool FileExists(const std::string& path) {
   return stat(NativePath(path).c_str(), &st) == 0 && !S_ISDIR(st.st_mode);
 }
 
-int64_t ExistingFileSize(const std::string& path) {
+Result<int64_t> TryExistingFileSize(const std::string& path) {
   std::string native = NativePath(path);
   struct stat st;
   if (stat(native.c_str(), &st) == 0 && !S_ISDIR(st.st_mode) && IsReadOnlyMode(st.st_mode))
-    throw EInOutError(kErrorAccessDenied);
+    return Fault::InOut(kErrorAccessDenied);
   int fd = open(native.c_str(), O_RDWR | O_CLOEXEC);
-  if (fd < 0) throw EInOutError(WindowsError(errno, native));
+  if (fd < 0) return Fault::InOut(WindowsError(errno, native));
   if (fstat(fd, &st) != 0) {
     int err = errno;
     close(fd);
-    throw EInOutError(WindowsError(err, native));
+    return Fault::InOut(WindowsError(err, native));
   }
-  if (close(fd) != 0) throw EInOutError(WindowsError(errno, native));
+  if (close(fd) != 0) return Fault::InOut(WindowsError(errno, native));
   return static_cast<int64_t>(st.st_size);
 }
 

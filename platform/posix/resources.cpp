@@ -47,54 +47,89 @@ class FileHandle {
   int fd_;
 };
 
-// The bytes of the resource in the open file; EResNotFound naming it when it is not there.
-std::vector<uint8_t> ResourceFromFile(const FileHandle& file, const std::string& type,
-                                      const std::string& name) {
+// The bytes of the resource in the open file; an EResNotFound fault naming it when it is not
+// there, EOutOfMemory when its bytes do not fit in memory.
+Fault ResourceFromFile(const FileHandle& file, const std::string& type, const std::string& name,
+                       std::vector<uint8_t>& bytes) {
+  const Fault notFound(FaultKind::kResNotFound, name);
   struct stat st;
-  if (file.Fd() < 0 || fstat(file.Fd(), &st) != 0) throw EResNotFound(name);
+  if (file.Fd() < 0 || fstat(file.Fd(), &st) != 0) return notFound;
   uint64_t size = static_cast<uint64_t>(st.st_size);
   uint8_t last[kResourceTrailerSize];
   ResourceTrailer trailer;
   if (size < kResourceTrailerSize ||
       !file.ReadAt(size - kResourceTrailerSize, last, kResourceTrailerSize) ||
       !ParseResourceTrailer(last, size, trailer))
-    throw EResNotFound(name);
+    return notFound;
   std::vector<uint8_t> table(
       static_cast<size_t>(size - kResourceTrailerSize - trailer.tableOffset));
   std::vector<ResourceEntry> entries;
   if (!file.ReadAt(trailer.tableOffset, table.data(), table.size()) ||
       !ParseResourceEntries(table.data(), table.size(), trailer, entries))
-    throw EResNotFound(name);
+    return notFound;
   const ResourceEntry* entry = FindResourceEntry(entries, type, name);
-  if (entry == nullptr) throw EResNotFound(name);
-  std::vector<uint8_t> bytes;
+  if (entry == nullptr) return notFound;
+  // The one allocation whose size comes from the file: its failure is a fault of its own.
   try {
     bytes.resize(entry->size);
   } catch (const std::bad_alloc&) {
-    throw EOutOfMemory();
+    return Fault(FaultKind::kOutOfMemory);
   }
-  if (!file.ReadAt(entry->offset, bytes.data(), bytes.size())) throw EResNotFound(name);
-  return bytes;
+  if (!file.ReadAt(entry->offset, bytes.data(), bytes.size())) return notFound;
+  return Fault();
 }
 
-}  // namespace
-
-std::vector<uint8_t> LoadOwnResource(const std::string& type, const std::string& name) {
-  FileHandle self("/proc/self/exe");
-  return ResourceFromFile(self, type, name);
-}
-
-bool LoadLibraryResource(const std::string& libName, const std::string& type,
-                         const std::string& name, std::vector<uint8_t>& bytes) {
+// The resource of an ELF library file; a kLibraryNotLoaded fault when the file is none.
+Fault LibraryResourceBytes(const std::string& libName, const std::string& type,
+                           const std::string& name, std::vector<uint8_t>& bytes) {
   std::string native = posix::NativePath(libName);
   struct stat st;
-  if (stat(native.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
+  const Fault notLoaded(FaultKind::kLibraryNotLoaded, libName);
+  if (stat(native.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return notLoaded;
   FileHandle file(native);
   unsigned char magic[4];
   if (file.Fd() < 0 || !file.ReadAt(0, magic, sizeof magic) ||
       std::memcmp(magic, kElfMagic, sizeof magic) != 0)
-    return false;
-  bytes = ResourceFromFile(file, type, name);
+    return notLoaded;
+  return ResourceFromFile(file, type, name, bytes);
+}
+
+// A stream that owns the bytes.
+Result<std::unique_ptr<ByteStream>> StreamOver(std::vector<uint8_t>&& bytes) {
+  std::unique_ptr<ByteStream> stream(new (std::nothrow) TResourceStream(std::move(bytes)));
+  if (!stream) return Fault(FaultKind::kOutOfMemory);
+  return stream;
+}
+
+}  // namespace
+
+Result<std::unique_ptr<ByteStream>> OpenOwnResource(const std::string& type,
+                                                    const std::string& name) {
+  std::vector<uint8_t> bytes;
+  RETURN_IF_FAULT(ResourceFromFile(FileHandle("/proc/self/exe"), type, name, bytes));
+  return StreamOver(std::move(bytes));
+}
+
+Result<std::unique_ptr<ByteStream>> OpenLibraryResource(const std::string& libName,
+                                                        const std::string& type,
+                                                        const std::string& name) {
+  std::vector<uint8_t> bytes;
+  RETURN_IF_FAULT(LibraryResourceBytes(libName, type, name, bytes));
+  return StreamOver(std::move(bytes));
+}
+
+std::vector<uint8_t> LoadOwnResource(const std::string& type, const std::string& name) {
+  std::vector<uint8_t> bytes;
+  if (Fault fault = ResourceFromFile(FileHandle("/proc/self/exe"), type, name, bytes))
+    RaisePlatformFault(fault);
+  return bytes;
+}
+
+bool LoadLibraryResource(const std::string& libName, const std::string& type,
+                         const std::string& name, std::vector<uint8_t>& bytes) {
+  Fault fault = LibraryResourceBytes(libName, type, name, bytes);
+  if (fault.Kind() == FaultKind::kLibraryNotLoaded) return false;
+  if (fault) RaisePlatformFault(fault);
   return true;
 }
 

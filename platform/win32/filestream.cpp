@@ -14,26 +14,39 @@ HANDLE AsHandle(intptr_t h) {
 
 }  // namespace
 
-TFileStream::TFileStream(const std::string& path, Mode mode) : handle_(-1) {
+TFileStream::TFileStream() noexcept : handle_(-1) {}
+
+Fault TFileStream::Open(const std::string& path, Mode mode) {
+  const Fault failed(mode == fmCreate ? FaultKind::kCreateError : FaultKind::kOpenError, path);
+  if (AsHandle(handle_) != INVALID_HANDLE_VALUE) return failed;  // a stream holds one file
   // A read-only file is not replaced. Windows refuses it by itself; Wine run by root would not.
   if (mode == fmCreate) {
     DWORD attributes = GetFileAttributesA(path.c_str());
     if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY) != 0)
-      throw EFCreateError(path);
+      return failed;
   }
   HANDLE h = mode == fmCreate ? CreateFileA(path.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr,
                                             CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr)
                               : CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
                                             OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (h == INVALID_HANDLE_VALUE) {
-    if (mode == fmCreate) throw EFCreateError(path);
-    throw EFOpenError(path);
-  }
+  if (h == INVALID_HANDLE_VALUE) return failed;
   handle_ = reinterpret_cast<intptr_t>(h);
+  return Fault();
 }
 
+#if defined(__cpp_exceptions)
+TFileStream::TFileStream(const std::string& path, Mode mode) : handle_(-1) {
+  if (Fault fault = Open(path, mode)) RaisePlatformFault(fault);
+}
+#endif
+
 TFileStream::~TFileStream() {
+  Close();
+}
+
+void TFileStream::Close() noexcept {
   if (AsHandle(handle_) != INVALID_HANDLE_VALUE) CloseHandle(AsHandle(handle_));
+  handle_ = -1;
 }
 
 int32_t TFileStream::Read(void* buffer, int32_t count) {

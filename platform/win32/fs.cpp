@@ -39,26 +39,26 @@ bool FileExists(const std::string& path) {
   return (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
 }
 
-int64_t ExistingFileSize(const std::string& path) {
+Result<int64_t> TryExistingFileSize(const std::string& path) {
   // Windows refuses write access to a read-only file; Wine run by root would grant it. Asking
   // first gives the answer of Windows on both.
   DWORD attributes = GetFileAttributesA(path.c_str());
   if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0 &&
       (attributes & FILE_ATTRIBUTE_READONLY) != 0)
-    throw EInOutError(ERROR_ACCESS_DENIED);
+    return Fault::InOut(ERROR_ACCESS_DENIED);
   HANDLE h = CreateFileA(path.c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ, nullptr,
                          OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (h == INVALID_HANDLE_VALUE) throw EInOutError(static_cast<int>(GetLastError()));
+  if (h == INVALID_HANDLE_VALUE) return Fault::InOut(static_cast<int>(GetLastError()));
   DWORD high = 0;
   DWORD low = GetFileSize(h, &high);
   if (low == INVALID_FILE_SIZE) {
     DWORD err = GetLastError();
     if (err != NO_ERROR) {
       CloseHandle(h);
-      throw EInOutError(static_cast<int>(err));
+      return Fault::InOut(static_cast<int>(err));
     }
   }
-  if (!CloseHandle(h)) throw EInOutError(static_cast<int>(GetLastError()));
+  if (!CloseHandle(h)) return Fault::InOut(static_cast<int>(GetLastError()));
   return (static_cast<int64_t>(high) << 32) | low;
 }
 

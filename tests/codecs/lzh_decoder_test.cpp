@@ -153,21 +153,31 @@ TEST(LzhDecoder, SmallerDestSizeStopsAtTheFirstTokenThatReachesIt) {
   }
 }
 
-TEST(LzhDecoder, TruncatedStreamReadsZeroBits) {
+TEST(LzhDecoder, TruncatedStreamStopsSoonAfterItsEnd) {
+  // Past the end every bit reads as 0, as before; but once the decoder has asked for more bytes
+  // past the end than a valid stream's last item can need, it stops: what it wrote is the start
+  // of what the zero-padded stream gives, and the rest of the size is not produced.
   const LzhTokenWriter w = RandomTokens(6, 20000);
   const Bytes& stream = w.Stream();
   const int32_t destSize = static_cast<int32_t>(w.Expected().size());
+  // At most 8 bits per read past the end, at least one bit per item, at most 60 bytes per item.
+  const size_t kMostPastEnd = size_t{codecs::MaxReadsPastEnd} * 8 * 60;
   for (size_t cut : {size_t{0}, size_t{1}, size_t{2}, size_t{8191}, size_t{8192}, stream.size() / 2,
                      stream.size() - 1}) {
     SCOPED_TRACE(cut);
     const Bytes truncated(stream.begin(), stream.begin() + static_cast<ptrdiff_t>(cut));
     Bytes padded = truncated;
     padded.resize(stream.size() + 16, 0);
-    RunResult shortRun = Expand(truncated, destSize);
-    ASSERT_GE(shortRun.Output.size(), static_cast<size_t>(destSize));
-    ASSERT_LT(shortRun.Output.size(), static_cast<size_t>(destSize) + 60);
-    EXPECT_TRUE(shortRun.Output == Expand(padded, destSize).Output);
+    const Bytes full = Expand(padded, destSize).Output;
+    const Bytes part = Expand(truncated, destSize).Output;
+    ASSERT_LE(part.size(), full.size());
+    EXPECT_TRUE(std::equal(part.begin(), part.end(), full.begin()));
+    if (cut + 4 < stream.size()) EXPECT_LT(part.size(), static_cast<size_t>(destSize));
   }
+  // A short stream whose size field says 2 GiB: a little past its own output, not 2 GiB.
+  const RunResult huge = Expand(stream, INT32_MAX);
+  EXPECT_GE(huge.Output.size(), static_cast<size_t>(destSize));
+  EXPECT_LE(huge.Output.size(), static_cast<size_t>(destSize) + kMostPastEnd);
 }
 
 TEST(LzhDecoder, ReadsExactlyTheBytesItsBitReaderNeeds) {
