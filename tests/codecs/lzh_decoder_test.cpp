@@ -172,7 +172,9 @@ TEST(LzhDecoder, TruncatedStreamStopsSoonAfterItsEnd) {
     const Bytes part = Expand(truncated, destSize).Output;
     ASSERT_LE(part.size(), full.size());
     EXPECT_TRUE(std::equal(part.begin(), part.end(), full.begin()));
-    if (cut + 4 < stream.size()) EXPECT_LT(part.size(), static_cast<size_t>(destSize));
+    if (cut + 4 < stream.size()) {
+      EXPECT_LT(part.size(), static_cast<size_t>(destSize));
+    }
   }
   // A short stream whose size field says 2 GiB: a little past its own output, not 2 GiB.
   const RunResult huge = Expand(stream, INT32_MAX);
