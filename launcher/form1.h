@@ -4,11 +4,14 @@
 // logic drives the Win32 window, the terminal and the tests' fake.
 #pragma once
 
-#include <exception>
 #include <functional>
 #include <string>
+#if defined(__cpp_exceptions)
+#include <exception>
+#endif
 
 #include "launcher/launcher_ui.h"
+#include "platform/fault.h"
 
 namespace launcher {
 
@@ -23,17 +26,22 @@ inline constexpr const char* kConfirmText = "Press 'Enter' to start installation
 inline constexpr const char* kConfirmCaption = "Setup";
 inline constexpr const char* kInstallerCommand = "setup.exe";
 
-// The preparation routine as TForm1 calls it: PrepareInstall(Folder, ProgramName, TextFileName).
-using TPrepareRoutine =
-    std::function<void(std::string Folder, std::string ProgramName, std::string TextFileName)>;
+// The preparation routine as TForm1 calls it: PrepareInstall(Folder, ProgramName, TextFileName),
+// which returns its fault.
+using TPrepareRoutine = std::function<platform::Fault(std::string Folder, std::string ProgramName,
+                                                      std::string TextFileName)>;
 
 // The folder of an executable's file name: everything up to and including its last "\" or ":"
 // (or "/" on POSIX), with "\" appended when the result does not end in a folder separator.
 std::string FolderOfModule(const std::string& moduleFileName);
 
-// The text of the default error report: the exception's message followed by ".", whatever it
+// The text of the default error report: the fault's message followed by ".", whatever it
 // ends with.
+std::string ErrorReportText(const platform::Fault& fault);
+#if defined(__cpp_exceptions)
+// The same for an exception (of a handler, or of the standard library).
 std::string ErrorReportText(const std::exception& e);
+#endif
 
 class TForm1 {
  public:
@@ -41,11 +49,12 @@ class TForm1 {
   explicit TForm1(TLauncherUi& ui, TPrepareRoutine prepare = {});
 
   void FormCreate();
-  void Btn_okClick();
+  // Returns the fault that ended the run early.
+  [[nodiscard]] platform::Fault Btn_okClick();
   void btn_noClick();
 
-  // A click as the message loop dispatches it: an exception that escapes the handler goes to
-  // the default error report, and the window stays as the handler left it.
+  // A click as the message loop dispatches it: a fault of the handler (or an exception that
+  // escapes it) goes to the default error report, and the window stays as the handler left it.
   void Dispatch(TControlId button);
 
  private:

@@ -5,10 +5,9 @@
 
 namespace launcher {
 
-std::unique_ptr<platform::ByteStream> TSystemPrepareHost::OpenArchive(expander::TQuarnel& quarnel,
-                                                                      const std::string& ResName,
-                                                                      const std::string& LibName) {
-  return quarnel.OpenArchiveResource(ResName, LibName);
+platform::Result<std::unique_ptr<platform::ByteStream>> TSystemPrepareHost::OpenArchive(
+    expander::TQuarnel& quarnel, const std::string& ResName, const std::string& LibName) {
+  return quarnel.TryOpenArchiveResource(ResName, LibName);
 }
 
 void TSystemPrepareHost::StartProgram(const std::string& commandLine, int showMode) {
@@ -22,28 +21,31 @@ std::string CutCommandLine(const std::string& commandLine) {
   return line;
 }
 
-void PrepareInstall(std::string Folder, std::string ProgramName, std::string TextFileName,
-                    TPrepareHost& host) {
-  // The component and the stream are released on every way out, also when an exception passes;
-  // the exception itself goes on to the caller unchanged.
+platform::Fault PrepareInstall(std::string Folder, std::string ProgramName,
+                               std::string TextFileName, TPrepareHost& host) {
+  // The component and the stream are released on every way out, also when an exception of a
+  // handler passes through.
   expander::TQuarnel quarnel;
   {
-    std::unique_ptr<platform::ByteStream> stream =
+    platform::Result<std::unique_ptr<platform::ByteStream>> stream =
         host.OpenArchive(quarnel, kArchiveResourceName, "");
+    if (!stream.Ok()) return stream.TakeFault();
     quarnel.MakeDirectories = true;
     quarnel.SetTargetPath(Folder);
-    if (stream) quarnel.ExtractArchive(*stream, nullptr);
+    if (stream.Value()) RETURN_IF_FAULT(quarnel.TryExtractArchive(*stream.Value(), nullptr));
   }
   // Text file first, then the program; a failed start does not stop the next one.
   if (!TextFileName.empty())
     host.StartProgram(CutCommandLine(kNotepadPrefix + Folder + TextFileName), platform::kShow);
   if (!ProgramName.empty())
     host.StartProgram(CutCommandLine(Folder + ProgramName), platform::kShow);
+  return platform::Fault();
 }
 
-void PrepareInstall(std::string Folder, std::string ProgramName, std::string TextFileName) {
+platform::Fault PrepareInstall(std::string Folder, std::string ProgramName,
+                               std::string TextFileName) {
   TSystemPrepareHost host;
-  PrepareInstall(std::move(Folder), std::move(ProgramName), std::move(TextFileName), host);
+  return PrepareInstall(std::move(Folder), std::move(ProgramName), std::move(TextFileName), host);
 }
 
 }  // namespace launcher

@@ -27,11 +27,10 @@ inline constexpr size_t kMaxCommandLine = 255;
 class TPrepareHost {
  public:
   virtual ~TPrepareHost() = default;
-  // The archive stream: TQuarnel::OpenArchiveResource in production. May raise; may return
-  // nothing, in which case the extraction is skipped.
-  virtual std::unique_ptr<platform::ByteStream> OpenArchive(expander::TQuarnel& quarnel,
-                                                            const std::string& ResName,
-                                                            const std::string& LibName) = 0;
+  // The archive stream: TQuarnel::TryOpenArchiveResource in production. May fail; may give
+  // no stream, in which case the extraction is skipped.
+  virtual platform::Result<std::unique_ptr<platform::ByteStream>> OpenArchive(
+      expander::TQuarnel& quarnel, const std::string& ResName, const std::string& LibName) = 0;
   // Starts a program without waiting; the result is not examined.
   virtual void StartProgram(const std::string& commandLine, int showMode) = 0;
 };
@@ -39,9 +38,8 @@ class TPrepareHost {
 // The production host: the own module's resource and platform::StartProgram.
 class TSystemPrepareHost : public TPrepareHost {
  public:
-  std::unique_ptr<platform::ByteStream> OpenArchive(expander::TQuarnel& quarnel,
-                                                    const std::string& ResName,
-                                                    const std::string& LibName) override;
+  platform::Result<std::unique_ptr<platform::ByteStream>> OpenArchive(
+      expander::TQuarnel& quarnel, const std::string& ResName, const std::string& LibName) override;
   void StartProgram(const std::string& commandLine, int showMode) override;
 };
 
@@ -50,11 +48,12 @@ std::string CutCommandLine(const std::string& commandLine);
 
 // Expands the archive into Folder (which ends in a folder separator), then starts
 // "NOTEPAD " + Folder + TextFileName and Folder + ProgramName, each with show mode 5, for the
-// names that are not empty. Raises whatever the opening or the extraction raises; then nothing
+// names that are not empty. Returns the fault of the opening or the extraction; then nothing
 // is started.
-void PrepareInstall(std::string Folder, std::string ProgramName, std::string TextFileName,
-                    TPrepareHost& host);
+[[nodiscard]] platform::Fault PrepareInstall(std::string Folder, std::string ProgramName,
+                                             std::string TextFileName, TPrepareHost& host);
 // The same with the system host.
-void PrepareInstall(std::string Folder, std::string ProgramName, std::string TextFileName);
+[[nodiscard]] platform::Fault PrepareInstall(std::string Folder, std::string ProgramName,
+                                             std::string TextFileName);
 
 }  // namespace launcher

@@ -105,9 +105,9 @@ void ExtractCommand(const Options& options, CommandContext& context) {
     q.ExtractArchive(*source, options.names.empty() ? nullptr : &names);
   } catch (const platform::EInOutError& e) {
     // The text of an I/O error ("Dateizugriff verweigert") names no file: name the one that
-    // was being written, or the target folder when no entry had been reached.
+    // the failure concerns, or the target folder when it concerns no entry.
     printWritten();
-    std::string where = pending.empty() ? q.TargetPath() : pending;
+    std::string where = e.Path().empty() ? q.TargetPath() : e.Path();
     if (where.empty()) where = ".";
     throw platform::Exception(PrintableName(DisplayPath(where)) + ": " + e.what());
   } catch (...) {

@@ -33,9 +33,9 @@ struct TFormFixture : ::testing::Test {
   TForm1 form{
       ui, [this](std::string Folder, std::string ProgramName, std::string TextFileName) {
         ui.steps.push_back("PrepareInstall " + Folder + " | " + ProgramName + " | " + TextFileName);
-        if (failure) failure();
+        return failure ? failure() : platform::Fault();
       }};
-  std::function<void()> failure;  // throws, when the preparation is to fail
+  std::function<platform::Fault()> failure;  // returns a fault or throws, to fail the preparation
 };
 
 using FormSteps = TFormFixture;
@@ -61,13 +61,17 @@ TEST_F(FormSteps, NoOnlyCloses) {
   EXPECT_EQ(ui.steps, (Steps{"Close"}));
 }
 
-// A failing preparation: one error report with the message and ".", and the window stays in
-// the busy look: no cursor reset, no confirmation, nothing started, not closed.
+// A failing preparation, by a fault or by an exception passing from a handler: one error report
+// with the message and ".", and the window stays in the busy look: no cursor reset, no
+// confirmation, nothing started, not closed.
 struct TFailureCase {
   const char* name;
-  std::function<void()> raise;
+  std::function<platform::Fault()> fail;
   const char* report;
 };
+
+using platform::Fault;
+using platform::FaultKind;
 
 void PrintTo(const TFailureCase& c, std::ostream* os) {
   *os << c.name;
@@ -76,7 +80,7 @@ void PrintTo(const TFailureCase& c, std::ostream* os) {
 class FormFailure : public TFormFixture, public ::testing::WithParamInterface<TFailureCase> {};
 
 TEST_P(FormFailure, ReportsOnceAndLeavesTheBusyLook) {
-  failure = GetParam().raise;
+  failure = GetParam().fail;
   form.Dispatch(launcher::TControlId::Btn_ok);
   Steps expected = kBusySteps;
   expected.push_back(std::string("ReportError ") + GetParam().report);
@@ -86,15 +90,24 @@ TEST_P(FormFailure, ReportsOnceAndLeavesTheBusyLook) {
 INSTANTIATE_TEST_SUITE_P(
     Messages, FormFailure,
     ::testing::Values(
-        TFailureCase{"MissingResource", [] { throw platform::EResNotFound("MyArchiv"); },
+        TFailureCase{"MissingResource", [] { return Fault(FaultKind::kResNotFound, "MyArchiv"); },
                      "Ressource MyArchiv nicht gefunden."},
-        TFailureCase{"BadChecksum", [] { throw expander::EBadChecksum(); },
+        TFailureCase{"BadChecksum", [] { return Fault(FaultKind::kBadChecksum); },
                      "Bad checksum during expansion -- data may be invalid."},
+        TFailureCase{"DiskSpace",
+                     [] { return Fault(FaultKind::kInsufficientDiskSpace, "C:\\F\\a.txt"); },
+                     "Not enough disk space to expand C:\\F\\a.txt."},
+        TFailureCase{"AccessDenied", [] { return Fault::InOut(5); }, "Dateizugriff verweigert."},
+        TFailureCase{"OutOfMemoryFault", [] { return Fault(FaultKind::kOutOfMemory); },
+                     "Speicher reicht nicht aus."},
         // The period goes on every message, also after a blank or a period.
-        TFailureCase{"TrailingBlank", [] { throw platform::EWriteError(); },
+        TFailureCase{"TrailingBlank", [] { return Fault(FaultKind::kWriteError); },
                      "Stream-Write-Fehler ."},
-        TFailureCase{"TrailingPeriod", [] { throw platform::Exception("Done."); }, "Done.."},
-        TFailureCase{"OutOfMemory", [] { throw std::bad_alloc(); }, "Speicher reicht nicht aus."}),
+        // Exceptions of handlers, in builds with exceptions.
+        TFailureCase{"TrailingPeriod", []() -> Fault { throw platform::Exception("Done."); },
+                     "Done.."},
+        TFailureCase{"OutOfMemory", []() -> Fault { throw std::bad_alloc(); },
+                     "Speicher reicht nicht aus."}),
     [](const auto& info) { return std::string(info.param.name); });
 
 struct TFolderCase {
@@ -125,7 +138,8 @@ TEST(FolderOfModulePosix, TakesTheSlashAsSeparator) {
 
 TEST(ProgramEntry, SetsTheTitleCreatesTheWindowRunsAndReturnsZero) {
   TFakeUi app;
-  int code = launcher::ProgramEntry(app, [](std::string, std::string, std::string) {});
+  int code = launcher::ProgramEntry(
+      app, [](std::string, std::string, std::string) { return platform::Fault(); });
   EXPECT_EQ(code, 0);
   EXPECT_EQ(app.steps, (Steps{"Initialize", "SetTitle pre-Setup", "CreateMainWindow",
                               "SetText lbl Prepare the installation of Fenwold 2.2?",
@@ -136,7 +150,9 @@ TEST(ProgramEntry, AFrontEndThatFailsIsReportedAndStillEndsWithZero) {
   struct TFailingRun : TFakeUi {
     void Run() override { throw std::runtime_error("no display"); }
   } app;
-  EXPECT_EQ(launcher::ProgramEntry(app, [](std::string, std::string, std::string) {}), 0);
+  EXPECT_EQ(launcher::ProgramEntry(
+                app, [](std::string, std::string, std::string) { return platform::Fault(); }),
+            0);
   EXPECT_EQ(app.steps.back(), "ReportError no display.");
 }
 

@@ -32,14 +32,14 @@ struct TRecordingHost : launcher::TPrepareHost {
   Calls calls;
   std::vector<uint8_t> archive;
   bool hasArchive = true;
-  std::function<void()> openFailure;
+  platform::Fault openFailure;
 
-  std::unique_ptr<platform::ByteStream> OpenArchive(expander::TQuarnel&, const std::string& ResName,
-                                                    const std::string& LibName) override {
+  platform::Result<std::unique_ptr<platform::ByteStream>> OpenArchive(
+      expander::TQuarnel&, const std::string& ResName, const std::string& LibName) override {
     calls.push_back("OpenArchive " + ResName + " | " + LibName);
-    if (openFailure) openFailure();
-    if (!hasArchive) return nullptr;
-    return std::make_unique<TTrackedStream>(archive, calls);
+    if (openFailure) return openFailure;
+    if (!hasArchive) return std::unique_ptr<platform::ByteStream>();
+    return std::unique_ptr<platform::ByteStream>(new TTrackedStream(archive, calls));
   }
   void StartProgram(const std::string& commandLine, int showMode) override {
     calls.push_back("StartProgram " + commandLine + " | " + std::to_string(showMode));
@@ -91,7 +91,7 @@ TEST_P(PrepareInstallLaunches, StartsTheNamedFilesAfterTheExtraction) {
   const TLaunchCase& c = GetParam();
   TRecordingHost host;
   host.archive = MakeArchive({});  // a valid archive without entries: nothing is written
-  launcher::PrepareInstall(c.folder, c.program, c.text, host);
+  EXPECT_FALSE(launcher::PrepareInstall(c.folder, c.program, c.text, host));
   Calls expected = {"OpenArchive MyArchiv | ", "ReleaseStream"};
   expected.insert(expected.end(), c.starts.begin(), c.starts.end());
   EXPECT_EQ(host.calls, expected);
@@ -142,7 +142,7 @@ TEST_P(CommandLineCut, OnlyTheFirst255CharactersAreStarted) {
   const std::string text(GetParam().length - folder.size() - 8, 't');
   TRecordingHost host;
   host.archive = MakeArchive({});
-  launcher::PrepareInstall(folder, program, text, host);
+  EXPECT_FALSE(launcher::PrepareInstall(folder, program, text, host));
   const std::string notepad = "NOTEPAD " + folder + text;
   const std::string direct = folder + program;
   ASSERT_EQ(notepad.size(), GetParam().length);
@@ -161,7 +161,7 @@ TEST(PrepareInstallExtraction, ExpandsEveryEntryIntoTheFolderAndCreatesSubfolder
   host.archive = MakeArchive({{"readme.txt", "Fenwold 2.2\r\nread me first\r\n"},
                               {"docs\\licence.txt", std::string(3000, 'L')},
                               {"docs\\stored.bin", "stored as it is", expander::mtNone}});
-  launcher::PrepareInstall(dir.Folder(), "", "", host);
+  EXPECT_FALSE(launcher::PrepareInstall(dir.Folder(), "", "", host));
   EXPECT_EQ(ReadText(dir.Path() / "readme.txt"), "Fenwold 2.2\r\nread me first\r\n");
   EXPECT_EQ(ReadText(dir.Path() / "docs" / "licence.txt"), std::string(3000, 'L'));
   EXPECT_EQ(ReadText(dir.Path() / "docs" / "stored.bin"), "stored as it is");
@@ -176,12 +176,11 @@ TEST(PrepareInstallExtraction, AFailurePartWayReleasesTheStreamAndStartsNothing)
   host.archive = MakeArchive({{"first.txt", "complete"},
                               {"second.txt", "corrupt", expander::mtLZH, wrongSum},
                               {"third.txt", "never reached"}});
-  try {
-    launcher::PrepareInstall(dir.Folder(), "setup.exe", "readme.txt", host);
-    FAIL() << "no exception";
-  } catch (const expander::EBadChecksum& e) {
-    EXPECT_STREQ(e.what(), "Bad checksum during expansion -- data may be invalid");
-  }
+  const platform::Fault fault =
+      launcher::PrepareInstall(dir.Folder(), "setup.exe", "readme.txt", host);
+  EXPECT_EQ(fault.Kind(), platform::FaultKind::kBadChecksum);
+  EXPECT_EQ(expander::MessageOf(fault), "Bad checksum during expansion -- data may be invalid");
+  EXPECT_EQ(fault.Path(), dir.Folder() + "second.txt");
   EXPECT_EQ(ReadText(dir.Path() / "first.txt"), "complete");
   EXPECT_FALSE(std::filesystem::exists(dir.Path() / "third.txt"));
   EXPECT_EQ(host.calls, (Calls{"OpenArchive MyArchiv | ", "ReleaseStream"}));
@@ -189,20 +188,17 @@ TEST(PrepareInstallExtraction, AFailurePartWayReleasesTheStreamAndStartsNothing)
 
 TEST(PrepareInstallExtraction, AMissingResourceEndsAtOnceWithItsMessage) {
   TRecordingHost host;
-  host.openFailure = [] { throw platform::EResNotFound("MyArchiv"); };
-  try {
-    launcher::PrepareInstall("C:\\F\\", "setup.exe", "readme.txt", host);
-    FAIL() << "no exception";
-  } catch (const platform::EResNotFound& e) {
-    EXPECT_STREQ(e.what(), "Ressource MyArchiv nicht gefunden");
-  }
+  host.openFailure = platform::Fault(platform::FaultKind::kResNotFound, "MyArchiv");
+  const platform::Fault fault =
+      launcher::PrepareInstall("C:\\F\\", "setup.exe", "readme.txt", host);
+  EXPECT_EQ(expander::MessageOf(fault), "Ressource MyArchiv nicht gefunden");
   EXPECT_EQ(host.calls, (Calls{"OpenArchive MyArchiv | "}));
 }
 
 TEST(PrepareInstallExtraction, NoStreamSkipsTheExtractionButNotTheStarts) {
   TRecordingHost host;
   host.hasArchive = false;
-  launcher::PrepareInstall("C:\\F\\", "setup.exe", "", host);
+  EXPECT_FALSE(launcher::PrepareInstall("C:\\F\\", "setup.exe", "", host));
   EXPECT_EQ(host.calls, (Calls{"OpenArchive MyArchiv | ", "StartProgram C:\\F\\setup.exe | 5"}));
 }
 

@@ -49,7 +49,8 @@ TRun RunWithInput(const std::string& input, bool prepareFails) {
     TRecordingTerminal terminal(fds[0], out, err);
     run.code = launcher::ProgramEntry(terminal, [&](std::string Folder, std::string, std::string) {
       run.prepared.push_back(Folder);
-      if (prepareFails) throw platform::EResNotFound("MyArchiv");
+      return prepareFails ? platform::Fault(platform::FaultKind::kResNotFound, "MyArchiv")
+                          : platform::Fault();
     });
     run.starts = terminal.starts;
   }
