@@ -142,10 +142,11 @@ inline uint32_t SumBytes(const uint8_t* p, size_t n) {
 [[nodiscard]] Fault RunCompressingCodec(const TShowProgressEvent& progress, ByteStream& Dest,
                                         ByteStream& Source, int32_t SourceSize, uint8_t Method,
                                         uint32_t& Checksum);
+[[nodiscard]]
 #if defined(__GNUC__)
 __attribute__((always_inline))
 #endif
-[[nodiscard]] inline Fault
+inline Fault
 TryRunCodec(const TShowProgressEvent& progress, ByteStream& Dest, ByteStream& Source,
             int32_t SourceSize, int32_t DestSize, uint8_t Method, uint32_t& Checksum,
             TCProcessMode Mode) {
