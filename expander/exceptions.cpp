@@ -1,5 +1,5 @@
-// The message texts of the component's faults, its exceptions made from them, and the raising of
-// a fault as its exception.
+// The message texts of the component's faults and, in builds with exceptions, its exceptions made
+// from them and the raising of a fault as its exception.
 #include "expander/faults.h"
 #include "expander/quarnel.h"
 
@@ -24,6 +24,7 @@ std::string MessageOf(const Fault& fault) {
   }
 }
 
+#if defined(__cpp_exceptions)
 EInvalidHeader::EInvalidHeader() : Exception(MessageOf(Fault(FaultKind::kInvalidHeader))) {}
 
 EInvalidHeaderArchiveType::EInvalidHeaderArchiveType()
@@ -39,7 +40,6 @@ EBadChecksum::EBadChecksum() : Exception(MessageOf(Fault(FaultKind::kBadChecksum
 
 EInvalidKey::EInvalidKey() : Exception(MessageOf(Fault(FaultKind::kInvalidKey))) {}
 
-#if defined(__cpp_exceptions)
 namespace {
 
 template <class E>

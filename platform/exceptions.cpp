@@ -1,5 +1,6 @@
 // The platform's exceptions, made from their faults, and the one place that raises a platform
-// fault as its exception.
+// fault as its exception. Builds with exceptions only: a build without them (the Windows
+// launcher) must not link the standard exception classes and their type information.
 #include "platform/exceptions.h"
 
 #include <string>
@@ -8,6 +9,7 @@
 
 namespace platform {
 
+#if defined(__cpp_exceptions)
 EReadError::EReadError() : Exception(PlatformMessageOf(Fault(FaultKind::kReadError))) {}
 
 EWriteError::EWriteError() : Exception(PlatformMessageOf(Fault(FaultKind::kWriteError))) {}
@@ -27,7 +29,6 @@ EResNotFound::EResNotFound(const std::string& resourceName)
 
 EOutOfMemory::EOutOfMemory() : Exception(PlatformMessageOf(Fault(FaultKind::kOutOfMemory))) {}
 
-#if defined(__cpp_exceptions)
 namespace {
 
 template <class E>

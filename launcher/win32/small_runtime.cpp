@@ -1,28 +1,28 @@
 // Small stand-ins for parts of the C++ runtime that the static launcher image would otherwise
-// carry for nothing.
+// carry for nothing. The launcher is built without exceptions: a failure it can report (a file,
+// a stream, a big buffer that cannot be allocated) is a fault value, and what is left for the
+// runtime are faults of the program itself, which end it.
 //
-// The runtime's default terminate handler names the type of the exception in flight and so links
-// the whole symbol demangler and a printf; a window program has no console to print it to. The
-// runtime's own "throw a standard exception" helpers construct std::logic_error and friends,
-// whose strings use the older string layout, and so link a second copy of the string code. The
-// launcher throws them only for faults of the program itself (a string longer than memory, a
-// position past the end); here they raise small exceptions that still reach every
-// catch (const std::exception&), with the same message texts.
+// - The runtime's "throw a standard exception" helpers, which the standard library's inline code
+//   calls for a string longer than memory or a position past the end, and its default terminate
+//   handler: here they end the program. Raising would link the exception runtime (the unwinder,
+//   the personality routine, type information) and the helpers' own formatting.
+// - operator new and delete: the runtime's operator new raises std::bad_alloc, which links the
+//   same runtime. The plain forms here end the program when memory is short; they serve the
+//   small allocations of strings and handlers. The big buffers (window, trees, blocks) use the
+//   non-throwing form and report a failure as the out-of-memory fault.
 #include <cstdlib>
-#include <exception>
 #include <new>
 
 namespace {
 
-// A standard exception whose message is a fixed text.
-class TRuntimeFault : public std::exception {
- public:
-  explicit TRuntimeFault(const char* text) : text_(text) {}
-  const char* what() const noexcept override { return text_; }
+[[noreturn]] void EndProgram() {
+  std::abort();
+}
 
- private:
-  const char* text_;
-};
+void* Allocate(std::size_t size) noexcept {
+  return std::malloc(size != 0 ? size : 1);
+}
 
 }  // namespace
 
@@ -30,29 +30,73 @@ namespace __gnu_cxx {
 
 // Ends the program without naming the exception.
 void __verbose_terminate_handler() {
-  std::abort();
+  EndProgram();
 }
 
 }  // namespace __gnu_cxx
 
+extern "C" void __cxa_pure_virtual() {
+  EndProgram();
+}
+
 namespace std {
 
 void __throw_bad_alloc() {
-  throw std::bad_alloc();
+  EndProgram();
 }
 void __throw_bad_array_new_length() {
-  throw std::bad_array_new_length();
+  EndProgram();
 }
-// A string or vector asked to grow past its largest size: memory cannot hold it either.
 void __throw_length_error(const char*) {
-  throw std::bad_alloc();
+  EndProgram();
 }
-void __throw_logic_error(const char* text) {
-  throw TRuntimeFault(text);
+void __throw_logic_error(const char*) {
+  EndProgram();
 }
-// The text is a format with the position and size; the plain format still names the function.
-void __throw_out_of_range_fmt(const char* format, ...) {
-  throw TRuntimeFault(format);
+void __throw_out_of_range(const char*) {
+  EndProgram();
+}
+void __throw_out_of_range_fmt(const char*, ...) {
+  EndProgram();
+}
+void __throw_invalid_argument(const char*) {
+  EndProgram();
+}
+void __throw_bad_function_call() {
+  EndProgram();
 }
 
 }  // namespace std
+
+void* operator new(std::size_t size) {
+  void* p = Allocate(size);
+  if (p == nullptr) EndProgram();
+  return p;
+}
+void* operator new[](std::size_t size) {
+  return ::operator new(size);
+}
+void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
+  return Allocate(size);
+}
+void* operator new[](std::size_t size, const std::nothrow_t&) noexcept {
+  return Allocate(size);
+}
+void operator delete(void* p) noexcept {
+  std::free(p);
+}
+void operator delete[](void* p) noexcept {
+  std::free(p);
+}
+void operator delete(void* p, std::size_t) noexcept {
+  std::free(p);
+}
+void operator delete[](void* p, std::size_t) noexcept {
+  std::free(p);
+}
+void operator delete(void* p, const std::nothrow_t&) noexcept {
+  std::free(p);
+}
+void operator delete[](void* p, const std::nothrow_t&) noexcept {
+  std::free(p);
+}

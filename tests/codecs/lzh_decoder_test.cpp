@@ -182,6 +182,40 @@ TEST(LzhDecoder, TruncatedStreamStopsSoonAfterItsEnd) {
   EXPECT_LE(huge.Output.size(), static_cast<size_t>(destSize) + kMostPastEnd);
 }
 
+// A write that the destination does not take in full ends the run at once, for either decoder:
+// no further write (also not the final flush), no further block read, and the fault returned.
+TEST(DecoderFaults, AWriteFaultEndsTheRunAtOnce) {
+  const LzhTokenWriter w = RandomTokens(9, 40000);
+  Bytes plain(60000);
+  for (size_t i = 0; i < plain.size(); ++i) plain[i] = static_cast<uint8_t>('a' + i % 23);
+  const struct {
+    const char* name;
+    uint8_t method;
+    Bytes stream;
+    int32_t destSize;
+  } cases[] = {
+      {"LZH", codecs::mtLZH, w.Stream(), static_cast<int32_t>(w.Expected().size())},
+      {"RLE", codecs::mtRLE, plain, 0},
+  };
+  for (const auto& c : cases) {
+    for (size_t capacity : {size_t{0}, size_t{8191}, size_t{8192 + 100}}) {
+      SCOPED_TRACE(testing::Message() << c.name << ", " << capacity << " bytes taken");
+      ASSERT_GT(c.stream.size(), 3u * codecs::CodecBufferSize);
+      RecordingSource source(c.stream);
+      RecordingSink sink(capacity);
+      uint32_t checksum = 12345;
+      const platform::Fault fault =
+          codecs::TryRunCodec({}, sink, source, static_cast<int32_t>(c.stream.size()), c.destSize,
+                              c.method, checksum, codecs::pmExpand);
+      EXPECT_EQ(fault.Kind(), platform::FaultKind::kWriteError);
+      // Full blocks until the one that was not taken in full.
+      EXPECT_EQ(sink.Writes.size(), capacity / codecs::CodecBufferSize + 1);
+      EXPECT_LE(source.Requests.size(), sink.Writes.size() + 2);
+      EXPECT_EQ(checksum, 12345u);  // not set by a failed run
+    }
+  }
+}
+
 TEST(LzhDecoder, ReadsExactlyTheBytesItsBitReaderNeeds) {
   // One byte per read call makes every byte the decoder takes visible as one request. Before
   // each take the reader tops up one byte when at most 8 bits are left, so it holds up to 16.

@@ -537,4 +537,77 @@ TEST_F(ExtractArchiveTest, DamagedEntryHeaderEndsTheWalkQuietly) {
   }
 }
 
+// A fault of an entry names the entry's output path, so that a caller can name the file a
+// message without one ("Dateizugriff verweigert") is about; a fault of the archive names none.
+// Either way the name list stays as it was, and the exception at the surface carries the path.
+TEST_F(ExtractArchiveTest, AFaultCarriesThePathOfItsEntry) {
+  tools::EntryOptions wrongSum = Method(mtRLE);
+  wrongSum.Override.Checksum = 1;
+  tools::ArchiveHeaderOverrides badType;
+  badType.ArchiveType = 2;
+  const struct {
+    const char* name;
+    std::string entry;
+    tools::EntryOptions options;
+    tools::ArchiveHeaderOverrides header;
+    std::function<void(TQuarnel&)> setUp;
+    platform::FaultKind kind;
+    bool hasPath;
+  } cases[] = {
+      {"no space",
+       "f.txt",
+       Method(mtNone),
+       {},
+       [](TQuarnel& q) { q.FreeSpaceQuery = [](const std::string&) { return 0; }; },
+       platform::FaultKind::kInsufficientDiskSpace,
+       true},
+      {"file in the way of a folder",
+       "blocker\\f.txt",
+       Method(mtNone),
+       {},
+       [](TQuarnel& q) { q.MakeDirectories = true; },
+       platform::FaultKind::kInOutError,
+       true},
+      {"file not creatable",
+       "missing\\f.txt",
+       Method(mtNone),
+       {},
+       [](TQuarnel& q) { q.ExceptionOnFileError = true; },
+       platform::FaultKind::kCreateError,
+       true},
+      {"bad checksum",
+       "f.txt",
+       wrongSum,
+       {},
+       [](TQuarnel&) {},
+       platform::FaultKind::kBadChecksum,
+       true},
+      {"archive type", "f.txt", Method(mtNone), badType, [](TQuarnel&) {},
+       platform::FaultKind::kInvalidHeaderArchiveType, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    testsupport::TempDir target;
+    WriteFile(target.Folder() + "blocker", Bytes("x"));
+    TQuarnel quarnel;
+    quarnel.SetTargetPath(target.Folder());
+    c.setUp(quarnel);
+    TMemoryStream archive =
+        MakeArchive("RLE", {{c.entry, Bytes("aaaaaaaaab"), c.options}}, c.header);
+    TStringList names = Wanted({c.entry});
+    const platform::Fault fault = quarnel.TryExtractArchive(archive, &names);
+    EXPECT_EQ(fault.Kind(), c.kind);
+    EXPECT_EQ(fault.Path(), c.hasPath ? target.Folder() + c.entry : std::string());
+    EXPECT_EQ(names.Items(), std::vector<std::string>{c.entry});
+    archive.Seek(0, platform::SeekOrigin::soBeginning);
+    try {
+      quarnel.ExtractArchive(archive, &names);
+      ADD_FAILURE() << "no exception";
+    } catch (const platform::Exception& e) {
+      EXPECT_EQ(e.what(), expander::MessageOf(fault));
+      EXPECT_EQ(e.Path(), fault.Path());
+    }
+  }
+}
+
 }  // namespace

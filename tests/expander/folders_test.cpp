@@ -30,10 +30,15 @@ TEST(CreateFolderPath, CreatesMissingParentsTopDown) {
 
 TEST(CreateFolderPath, EmptyAndRootPathsDoNothing) {
   TempDir dir;
-  CreateFolderPath("");
+  expandertest::CurrentFolder here(dir.Path());
   const std::string root = fs::path(dir.Folder()).root_path().string();
-  CreateFolderPath(root);
-  if (root.size() > 1) CreateFolderPath(root.substr(0, root.size() - 1));  // "C:" on Windows
+  std::vector<std::string> paths = {"", root, "ab", "a\\"};
+  if (root.size() > 1) paths.push_back(root.substr(0, root.size() - 1));  // "C:" on Windows
+  for (const std::string& path : paths) {
+    EXPECT_FALSE(TryCreateFolderPath(path)) << "'" << path << "'";
+  }
+  // Nothing was made, neither here nor at the root.
+  EXPECT_TRUE(fs::is_empty(dir.Path()));
 }
 
 // A first component shorter than 3 characters counts as present and is never created, so the

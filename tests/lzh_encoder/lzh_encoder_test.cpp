@@ -321,22 +321,17 @@ TEST(LzhEncoderRoundTrip, ConstructedData) {
   }
 }
 
+// Real files that every machine has alike: this repository's own sources (C++ text) and the
+// golden LZH streams (bytes that compress badly), each folder's files in name order.
 TEST(LzhEncoderRoundTrip, RealFiles) {
-  struct Source {
-    const char* folder;
-    size_t bytes;
-  };
-  bool any = false;
-  for (const Source& s : {Source{"/usr/share/doc", 2u << 20}, Source{"/usr/include", 2u << 20},
-                          Source{"/usr/bin", 2u << 20}}) {
+  const std::string repo = std::string(QUARNEL_TEST_DATA) + "/../..";
+  for (const char* folder : {"/codecs", "/platform", "/expander", "/tests/data/golden"}) {
     Bytes data;
-    GatherFiles(s.folder, s.bytes, data);
-    if (data.size() < (1u << 20)) continue;
-    any = true;
-    SCOPED_TRACE(s.folder);
+    GatherFiles(repo + folder, 2u << 20, data);
+    SCOPED_TRACE(folder);
+    ASSERT_GT(data.size(), 4096u);
     ExpectRoundTrip(data);
   }
-  if (!any) GTEST_SKIP() << "no system folder with a megabyte of files to compress";
 }
 
 // A skewed symbol history drives some code past 16 bits; such a code is written in two pieces
