@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <functional>
 
 #include "archive_fixture.h"
 #include "expander/quarnel.h"
@@ -606,6 +607,64 @@ TEST_F(ExtractArchiveTest, AFaultCarriesThePathOfItsEntry) {
     } catch (const platform::Exception& e) {
       EXPECT_EQ(e.what(), expander::MessageOf(fault));
       EXPECT_EQ(e.Path(), fault.Path());
+    }
+  }
+}
+
+// Event handlers may throw (the command line's name check does): the exception passes through
+// unchanged, the entry being written ends like any failed one (closed, its attribute bits, not
+// its date), the entries before it stay, and the name list is as it was.
+TEST_F(ExtractArchiveTest, AHandlerThatThrowsLeavesNothingHalfDone) {
+  struct THandlerFault {};
+  std::vector<uint8_t> text(30000);  // bytes that do not shrink: several blocks of input
+  uint32_t x = 2463534242u;
+  for (uint8_t& b : text) {
+    x ^= x << 13;
+    x ^= x >> 17;
+    x ^= x << 5;
+    b = static_cast<uint8_t>(x);
+  }
+  tools::EntryOptions readOnlyLzh = Method(mtLZH);
+  readOnlyLzh.Attributes = 0x21;
+  const struct {
+    const char* name;
+    std::function<void(TQuarnel&)> setUp;
+    bool partialFile;  // the second entry's file exists, without its date
+  } cases[] = {
+      {"progress, mid-entry",
+       [](TQuarnel& q) {
+         q.OnShowProgress = [calls = 0](int32_t&) mutable {
+           if (++calls == 2) throw THandlerFault{};
+         };
+       },
+       true},
+      {"file check of the second entry",
+       [](TQuarnel& q) {
+         q.OnCheckFile = [](std::string& path, codecs::TCProcessMode) {
+           if (path.find("b.txt") != std::string::npos) throw THandlerFault{};
+         };
+       },
+       false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    testsupport::TempDir target;
+    TQuarnel quarnel;
+    quarnel.SetTargetPath(target.Folder());
+    c.setUp(quarnel);
+    TMemoryStream archive = MakeArchive(
+        "LZH", {{"a.txt", Bytes("first"), Method(mtNone)}, {"b.txt", text, readOnlyLzh}});
+    TStringList names = Wanted({"a.txt", "b.txt"});
+    EXPECT_THROW(quarnel.ExtractArchive(archive, &names), THandlerFault);
+    EXPECT_EQ(names.Items(), (std::vector<std::string>{"a.txt", "b.txt"}));
+    EXPECT_EQ(ReadFile(target.Folder() + "a.txt"), Bytes("first"));
+    const std::string b = target.Folder() + "b.txt";
+    ASSERT_EQ(Exists(b), c.partialFile);
+    if (c.partialFile) {
+      EXPECT_LT(ReadFile(b).size(), text.size());
+      EXPECT_EQ(platform::GetFileAttributesOf(b) & 1u, 1u);
+      EXPECT_NE(platform::GetFileDosDateTime(b), kSampleDate);
+      ASSERT_TRUE(platform::SetFileAttributesOf(b, 0x20));  // so the folder can go
     }
   }
 }
