@@ -32,7 +32,8 @@ class TEntryFile {
   ~TEntryFile() { CloseAndSetAttributes(); }
 
   [[nodiscard]] Fault Create() {
-    Fault fault = stream_.Open(path_, platform::TFileStream::fmCreate);
+    // fmCreateEntry: on POSIX a link or FIFO at the path is replaced, never followed.
+    Fault fault = stream_.Open(path_, platform::TFileStream::fmCreateEntry);
     open_ = !fault;
     return fault;
   }

@@ -15,9 +15,10 @@ platform::Fault TryCreateFolderPath(const std::string& Path) {
   if (Path.empty()) return platform::Fault();
   std::string folder = Path;
   if (platform::IsPathSeparator(folder.back())) folder.pop_back();
-  // "D:" and other paths this short are taken as present; so is a short relative first
-  // component, which then makes the creation below it fail when it does not exist.
-  if (folder.size() < 3 || FolderExists(folder)) return platform::Fault();
+  // A drive root ("D:") is taken as present; on Windows so is any path this short, so a short
+  // relative first component makes the creation below it fail when it does not exist. On POSIX
+  // only "/" ends the climb.
+  if (platform::EndsFolderRecursion(folder) || FolderExists(folder)) return platform::Fault();
   // Parents first: the path up to and including its last delimiter (empty when none). A folder
   // that ends in ":" is its own folder part; its parent is then taken without that ":", or the
   // recursion would never end.

@@ -1,6 +1,7 @@
 // The preparation routine: one component and one archive stream per call.
 #include "launcher/prepare_install.h"
 
+#include "platform/name_codepage.h"
 #include "platform/process.h"
 
 namespace launcher {
@@ -21,11 +22,30 @@ std::string CutCommandLine(const std::string& commandLine) {
   return line;
 }
 
+namespace {
+
+// Where the system's names are not in the archive's code page (POSIX: UTF-8), each output path
+// gets its entry name converted before the file is made; a name with a byte the code page leaves
+// undefined keeps its bytes.
+void ConvertEntryNames(expander::TQuarnel& quarnel, const platform::TNameCodePage& names) {
+  quarnel.OnCheckFile = [&quarnel, &names](std::string& path, codecs::TCProcessMode) {
+    const std::string& target = quarnel.TargetPath();
+    const bool below = path.compare(0, target.size(), target) == 0;
+    const std::string prefix = below ? target : std::string();
+    std::string converted;
+    if (names.ToSystem(path.substr(prefix.size()), converted)) path = prefix + converted;
+  };
+}
+
+}  // namespace
+
 platform::Fault PrepareInstall(std::string Folder, std::string ProgramName,
                                std::string TextFileName, TPrepareHost& host) {
   // The component and the stream are released on every way out, also when an exception of a
   // handler passes through.
   expander::TQuarnel quarnel;
+  platform::TNameCodePage names;
+  if (platform::NamesNeedConversion()) ConvertEntryNames(quarnel, names);
   {
     platform::Result<std::unique_ptr<platform::ByteStream>> stream =
         host.OpenArchive(quarnel, kArchiveResourceName, "");

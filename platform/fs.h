@@ -32,7 +32,8 @@ int CreateOneFolder(const std::string& path);
 // existing folder of path.
 int64_t FreeSpaceFor(const std::string& path);
 // True for an existing file; false for a folder and for a missing path. A path with a wildcard
-// ("*" or "?") is never an existing file (Windows would otherwise match it as a pattern).
+// ("*" or "?") is never an existing file (Windows would otherwise match it as a pattern). POSIX:
+// only a regular file counts, a symbolic link is not followed (the output file replaces it).
 bool FileExists(const std::string& path);
 // Opens an existing file for reading and writing with others allowed to read, takes its size and
 // closes it. An EInOutError fault with the code of the step that failed (ExistingFileSize, in
@@ -64,6 +65,10 @@ bool DeleteFileAt(const std::string& path);
 bool IsPathSeparator(char c);
 // True for the characters that separate folders in a path ("\" and ":"; on POSIX also "/").
 bool IsPathDelimiter(char c);
+// True for a folder at which CreateFolderPath stops climbing and takes the folder as present.
+// Windows: a path shorter than 3 characters, such as the drive root "D:". POSIX: the root "/"
+// alone (or nothing), so that short folder names such as "js" are created like any other.
+bool EndsFolderRecursion(const std::string& folder);
 // The folder part of a path: everything up to and including its last delimiter, empty if none.
 std::string ExtractFilePath(const std::string& path);
 // The full file name of the program's own executable.

@@ -56,10 +56,13 @@ class ByteStream {
 // A stream over a file. fmCreate: read and write, no sharing, an existing file is replaced
 // (EFCreateError when it cannot be created; a read-only file is never replaced). fmOpenRead:
 // an existing file, read only, others may read (EFOpenError, an EFCreateError, naming the path
-// when it cannot be opened).
+// when it cannot be opened). fmCreateEntry: fmCreate for the files an archive's entries become;
+// on POSIX the last component of the path is then never followed: a symbolic link, FIFO or
+// socket there is replaced by the file (a device is refused), so that an entry neither writes
+// through a link to a file elsewhere nor hangs on a FIFO. fmCreate writes into what it finds.
 class TFileStream : public ByteStream {
  public:
-  enum Mode { fmCreate, fmOpenRead };
+  enum Mode { fmCreate, fmOpenRead, fmCreateEntry };
   // A stream with no file yet: Open gives it one.
   TFileStream() noexcept;
   // Creates or opens the file; on a fault the stream stays without a file.

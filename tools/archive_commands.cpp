@@ -1,9 +1,14 @@
 // list, test and extract: the commands that read an archive.
 //
-// list and test walk the archive with the component's entry reader, which ExtractArchive uses too
-// (the same header check and end rule); test expands each entry with ExpandEntryData into a sink
-// that only counts, so it verifies exactly what extract would write. extract is ExtractArchive
-// itself, with the safe name rules put in front of it through OnCheckFile.
+// list and test walk the archive themselves (archive_walk.h) by the same end rule as
+// ExtractArchive and report what that rule would hide: a truncated archive, an entry after
+// TotalSize. test expands each entry with ExpandEntryData into a sink that only counts, so it
+// verifies exactly what extract would write, and goes on after a damaged entry. extract is
+// ExtractArchive itself, with quarnel's rules put in front of it through OnCheckFile: safe names,
+// names converted from the archive's code page, no folder link leading out of the target.
+// Entry names are shown in UTF-8 (converted from the archive's code page), with the archive's
+// "\" separators in list and test and native ones for the paths written.
+#include <cerrno>
 #include <memory>
 #include <string>
 #include <vector>
@@ -12,111 +17,288 @@
 #include "expander/faults.h"
 #include "expander/quarnel.h"
 #include "platform/exceptions.h"
+#include "platform/fs.h"
+#include "platform/name_codepage.h"
 #include "platform/strings.h"
 #include "tools/archive_input.h"
+#include "tools/archive_walk.h"
 #include "tools/commands.h"
 #include "tools/console.h"
+#include "tools/folder_links.h"
+#include "tools/interrupt.h"
 #include "tools/listing.h"
+#include "tools/messages.h"
 #include "tools/progress.h"
 #include "tools/safe_names.h"
 #include "tools/stdio_stream.h"
+#include "tools/system_path.h"
 
 namespace tools {
 namespace {
 
-// Calls visit(entry, name) for every entry the component's entry reader yields, with source at
-// its stored data. Every entry counts towards the archive's TotalSize.
-template <typename Visit>
-void WalkEntries(expander::TEntryReader& reader, Visit visit) {
-  while (reader.Next() == expander::TEntryStep::kEntry) {
-    visit(reader.Entry(), reader.Name());
-    reader.CountEntry();
+// An archive name as shown: converted to the system's names; a byte the code page leaves
+// undefined is shown as "?".
+std::string ShownName(const platform::TNameCodePage& names, const std::string& raw) {
+  std::string converted;
+  if (names.ToSystem(raw, converted)) return PrintableName(converted);
+  std::string shown = raw;
+  for (char& c : shown)
+    if (static_cast<unsigned char>(c) >= 0x80) c = '?';
+  return PrintableName(shown);
+}
+
+// Reports what the walk's end rule hid.
+void ReportWalkEnd(CommandContext& context, const std::string& archive, const TWalkEnd& end,
+                   const expander::ArchiveHeader& header, const platform::TNameCodePage& names) {
+  if (end.truncated && !end.cutName.empty())
+    ReportFailure(context, Quoted(archive) + ": truncated archive: the data of entry '" +
+                               ShownName(names, end.cutName) + "' is cut short");
+  else if (end.truncated)
+    ReportFailure(context, Quoted(archive) + ": truncated archive: its entries end after " +
+                               std::to_string(end.expanded) + " of the " +
+                               std::to_string(header.TotalSize) + " bytes it holds");
+  if (end.uncounted)
+    ReportFailure(context, Quoted(archive) + ": data after the entries its total size counts" +
+                               (end.uncountedName.empty()
+                                    ? std::string()
+                                    : ": entry '" + ShownName(names, end.uncountedName) +
+                                          "' is never expanded"));
+}
+
+// Reads and checks the archive header, with the component's failures in quarnel's words.
+// list does not need the method identifier (q is null) and lists what it can.
+expander::ArchiveHeader CheckedHeader(expander::TQuarnel* q, expander::TEntryReader& reader,
+                                      const std::string& archive) {
+  try {
+    expander::RaiseIfFault(reader.ReadArchiveHeader());
+    if (q) q->IdentifyMethod(reader.Header().MethodIdString());
+    return reader.Header();
+  } catch (const std::exception&) {
+    RethrowInEnglish(archive, "");
   }
+}
+
+std::string ArchiveShown(const Options& options) {
+  return options.archive == "-" ? "standard input" : options.archive;
+}
+
+// Entry names in the archive's code page and with its "\" separators, for the name list.
+void WantedNames(const Options& options, const platform::TNameCodePage& names,
+                 platform::TStringList& wanted) {
+  for (const std::string& n : options.names) {
+    std::string archiveName;
+    if (!names.ToArchive(n, archiveName)) archiveName = n;  // it then matches nothing
+    for (char& c : archiveName)
+      if (c == '/') c = '\\';
+    wanted.Add(archiveName);
+  }
+}
+
+// The folder as an absolute path ending in "/", so that the component's folder climb and the
+// output paths never depend on the current folder.
+std::string AbsoluteFolder(const std::string& folder) {
+  std::error_code ec;
+  std::filesystem::path p =
+      std::filesystem::absolute(PathFromSystem(folder.empty() ? std::string(".") : folder), ec);
+  std::string s = SystemFromPath(p.lexically_normal());
+  if (s.empty() || !platform::IsPathSeparator(s.back())) s += '/';
+  return s;
 }
 
 }  // namespace
 
 void ListCommand(const Options& options, CommandContext& context) {
-  std::unique_ptr<platform::ByteStream> source = OpenArchiveInput(options.archive, options.module);
+  const std::string archive = ArchiveShown(options);
+  std::unique_ptr<platform::ByteStream> source =
+      OpenArchiveInput(options.archive, options.module, context.dataIn);
+  platform::TNameCodePage names(options.codePage);
   expander::TEntryReader reader(*source);
-  expander::RaiseIfFault(reader.ReadArchiveHeader());
-  WalkEntries(reader, [&](const expander::EntryHeader& entry, const std::string& name) {
-    context.out << FormatListLine(entry, name) << '\n';
-  });
+  expander::ArchiveHeader header = CheckedHeader(nullptr, reader, archive);
+  int64_t packed = 0;
+  context.out << FormatListHeader() << '\n';
+  TWalkEnd end = WalkEntries(reader, *source,
+                             [&](const expander::EntryHeader& entry, const std::string& name) {
+                               context.out << FormatListLine(entry, ShownName(names, name)) << '\n';
+                               packed += entry.StoredSize;
+                             });
+  context.out << FormatListTotals(end.entries, end.expanded, packed) << '\n';
+  ReportWalkEnd(context, archive, end, header, names);
 }
 
 void TestCommand(const Options& options, CommandContext& context) {
-  std::unique_ptr<platform::ByteStream> source = OpenArchiveInput(options.archive, options.module);
-  TProgressBar bar(context.err, context.progress);
+  const std::string archive = ArchiveShown(options);
+  std::unique_ptr<platform::ByteStream> source =
+      OpenArchiveInput(options.archive, options.module, context.dataIn);
+  platform::TNameCodePage names(options.codePage);
+  TInterruptWatch interrupt;
+  TProgressBar bar(context.err, context.progress && !options.quiet);
   expander::TQuarnel q;
   q.Key = options.key;
-  q.OnShowProgress = bar.Handler();
+  codecs::TShowProgressEvent show = bar.Handler();
+  q.OnShowProgress = [&](int32_t& percent) {
+    interrupt.Check();
+    if (show) show(percent);
+  };
   expander::TEntryReader reader(*source);
-  expander::RaiseIfFault(reader.ReadArchiveHeader());
-  const std::string methodId = reader.Header().MethodIdString();
-  q.IdentifyMethod(methodId);
-  WalkEntries(reader, [&](const expander::EntryHeader& entry, const std::string& name) {
-    if (!options.unsafePaths) CheckEntryName(name);
-    bar.SetLabel(name);
-    TCountingSink sink;
-    try {
-      q.ExpandEntryData(sink, *source, entry.StoredSize, entry.ExpandedSize, entry.Checksum,
-                        entry.MethodCode, methodId, entry.Locked > 0);
-    } catch (...) {
-      bar.Finish();
-      throw;
-    }
-    bar.Finish();
-    context.out << "ok " << PrintableName(name) << '\n';
-  });
+  expander::ArchiveHeader header = CheckedHeader(&q, reader, archive);
+  const std::string methodId = header.MethodIdString();
+  int32_t verified = 0, unsummed = 0;
+  TWalkEnd end = WalkEntries(
+      reader, *source, [&](const expander::EntryHeader& entry, const std::string& name) {
+        interrupt.Check();
+        const std::string shown = ShownName(names, name);
+        if (!options.unsafePaths) {
+          std::string reason = UnsafeNameReason(name);
+          if (!reason.empty()) {
+            ReportFailure(context, "refusing entry '" + shown + "': " + reason +
+                                       " (--unsafe-paths allows it)");
+            return;
+          }
+        }
+        bar.SetLabel(shown);
+        TCountingSink sink;
+        try {
+          q.ExpandEntryData(sink, *source, entry.StoredSize, entry.ExpandedSize, entry.Checksum,
+                            entry.MethodCode, methodId, entry.Locked > 0);
+        } catch (const EInterrupted&) {
+          throw;
+        } catch (const platform::EReadError&) {
+          // Stored data that ends early: the walk's end reports the archive as truncated.
+          bar.Finish();
+          return;
+        } catch (const std::exception& e) {
+          bar.Finish();
+          ReportFailure(context, EnglishMessage(e, archive, shown));
+          return;
+        }
+        bar.Finish();
+        if (entry.MethodCode == expander::mtNone)
+          ++unsummed;  // a stored entry's checksum is never verified
+        else
+          ++verified;
+        context.out << "ok " << shown << '\n';
+      });
+  context.out << verified << (verified == 1 ? " entry" : " entries") << " verified";
+  if (unsummed > 0)
+    context.out << ", " << unsummed << " stored " << (unsummed == 1 ? "entry" : "entries")
+                << " without a checksum";
+  context.out << '\n';
+  ReportWalkEnd(context, archive, end, header, names);
 }
 
 void ExtractCommand(const Options& options, CommandContext& context) {
-  std::unique_ptr<platform::ByteStream> source = OpenArchiveInput(options.archive, options.module);
-  TProgressBar bar(context.err, context.progress);
+  const std::string archive = ArchiveShown(options);
+  std::unique_ptr<platform::ByteStream> source =
+      OpenArchiveInput(options.archive, options.module, context.dataIn);
+  platform::TNameCodePage names(options.codePage);
+  TInterruptWatch interrupt;
+  TProgressBar bar(context.err, context.progress && !options.quiet);
   expander::TQuarnel q;
   q.MakeDirectories = true;
   q.ExceptionOnFileError = true;
   q.Key = options.key;
-  q.OnShowProgress = bar.Handler();
-  q.SetTargetPath(options.directory);
+  codecs::TShowProgressEvent show = bar.Handler();
+  q.OnShowProgress = [&](int32_t& percent) {
+    interrupt.Check();
+    if (show) show(percent);
+  };
+  const std::string target = AbsoluteFolder(options.directory);
+  q.SetTargetPath(target);
+  // The paths written are shown below the folder as it was given.
+  std::string shownPrefix = options.directory;
+  if (!shownPrefix.empty() && !platform::IsPathSeparator(shownPrefix.back())) shownPrefix += '/';
 
   // The component calls OnCheckFile for each entry before anything of it is written. An entry
   // whose handler returned is written completely unless an exception ends the call, so the path
   // of the previous entry counts as written once the next one is checked.
-  std::vector<std::string> written;
-  std::string pending;
+  std::vector<std::string> written;  // as shown
+  std::string pending, pendingShown;
+  platform::TStringList seen;  // the entry names the name list let through
   q.OnCheckFile = [&](std::string& path, codecs::TCProcessMode) {
-    if (!pending.empty()) written.push_back(pending);
+    if (!pending.empty()) written.push_back(pendingShown);
     pending.clear();
-    if (!options.unsafePaths) CheckEntryName(EntryNameOfPath(path, q.TargetPath()));
-    bar.SetLabel(path);
+    interrupt.Check();
+    const bool below = path.compare(0, target.size(), target) == 0;
+    const std::string name = below ? path.substr(target.size()) : path;
+    seen.Add(name);
+    std::string converted;
+    if (!names.ToSystem(name, converted)) {
+      ReportFailure(context, "refusing entry '" + ShownName(names, name) +
+                                 "': its name has a byte that code page " +
+                                 std::to_string(options.codePage) + " does not define");
+      path.clear();
+      return;
+    }
+    if (!options.unsafePaths) {
+      std::string reason = UnsafeNameReason(name);
+      if (reason.empty()) {
+        std::string folder = LinkLeadingOut(target, DisplayPath(converted));
+        if (!folder.empty())
+          reason = "its folder " + Quoted(shownPrefix + folder) +
+                   " is a link that leads outside the target folder";
+      }
+      if (!reason.empty()) {
+        ReportFailure(context, "refusing entry '" + PrintableName(converted) + "': " + reason +
+                                   " (--unsafe-paths allows it)");
+        path.clear();
+        return;
+      }
+    }
+    path = below ? target + converted : converted;
     pending = path;
+    pendingShown = below ? shownPrefix + converted : converted;
+    bar.SetLabel(PrintableName(converted));
   };
 
-  platform::TStringList names;
-  for (const std::string& n : options.names) names.Add(n);
+  platform::TStringList wanted;  // the component replaces it by the paths written
+  WantedNames(options, names, wanted);
+  const std::vector<std::string> wantedNames = wanted.Items();
   auto printWritten = [&] {
     bar.Finish();
     for (const std::string& p : written) context.out << PrintableName(DisplayPath(p)) << '\n';
     context.out.flush();
   };
   try {
-    q.ExtractArchive(*source, options.names.empty() ? nullptr : &names);
-  } catch (const platform::EInOutError& e) {
-    // The text of an I/O error ("Dateizugriff verweigert") names no file: name the one that
-    // the failure concerns, or the target folder when it concerns no entry.
+    q.ExtractArchive(*source, options.names.empty() ? nullptr : &wanted);
+  } catch (const std::exception& e) {
+    // The files written before the failure stay on disk; say which they are. The file of the
+    // entry being expanded is incomplete and goes: the failures below arise only once it has
+    // been created (the others come before its creation, when an older file may stand there).
     printWritten();
-    std::string where = e.Path().empty() ? q.TargetPath() : e.Path();
-    if (where.empty()) where = ".";
-    throw platform::Exception(PrintableName(DisplayPath(where)) + ": " + e.what());
-  } catch (...) {
-    // The files written before the failure stay on disk; say which they are.
-    printWritten();
-    throw;
+    if (!pending.empty() &&
+        (dynamic_cast<const EInterrupted*>(&e) || dynamic_cast<const expander::EBadChecksum*>(&e) ||
+         dynamic_cast<const platform::EReadError*>(&e) ||
+         dynamic_cast<const platform::EWriteError*>(&e) ||
+         dynamic_cast<const platform::EOutOfMemory*>(&e) ||
+         dynamic_cast<const std::bad_alloc*>(&e))) {
+      const int err = errno;
+      platform::SetFileAttributesOf(pending, 0);  // a read-only entry could not be deleted
+      platform::DeleteFileAt(pending);
+      errno = err;
+    }
+    // The file the failure concerns (a folder that could not be made, a file in the way), shown
+    // below the folder as it was given; else the entry's file, else the target folder.
+    std::string what = !pending.empty()       ? pendingShown
+                       : !shownPrefix.empty() ? shownPrefix
+                                              : std::string(".");
+    if (auto* pe = dynamic_cast<const platform::Exception*>(&e); pe && !pe->Path().empty()) {
+      const std::string& p = pe->Path();
+      what = p.compare(0, target.size(), target) == 0 ? shownPrefix + p.substr(target.size()) : p;
+    }
+    RethrowInEnglish(archive, what);
   }
-  if (!pending.empty()) written.push_back(pending);
+  if (!pending.empty()) written.push_back(pendingShown);
   printWritten();
+
+  for (size_t i = 0; i < options.names.size(); ++i)
+    if (seen.IndexOf(wantedNames[i]) < 0)
+      ReportFailure(context, "'" + PrintableName(options.names[i]) + "': not found in the archive");
+  // The component ends quietly where the entries end; say so when they end too early.
+  expander::TEntryReader reader(*source);
+  expander::ArchiveHeader header = CheckedHeader(&q, reader, archive);
+  TWalkEnd end =
+      WalkEntries(reader, *source, [](const expander::EntryHeader&, const std::string&) {});
+  ReportWalkEnd(context, archive, end, header, names);
 }
 
 }  // namespace tools

@@ -1,6 +1,7 @@
 // Opening archives and reading their headers.
 #include "tools/archive_input.h"
 
+#include <cerrno>
 #include <filesystem>
 #include <system_error>
 
@@ -8,22 +9,63 @@
 #include "tools/exe_format/file_bytes.h"
 #include "tools/exe_format/launcher_resource.h"
 #include "tools/exe_format/range_stream.h"
+#include "tools/messages.h"
 #include "tools/system_path.h"
 
 namespace tools {
+namespace {
 
-std::unique_ptr<platform::ByteStream> OpenArchiveInput(const std::string& path, bool module) {
-  // A folder opens for reading on some systems and then reads as nothing or fails oddly.
+// Reads all of in into memory; the name is the one shown in messages.
+std::unique_ptr<platform::TMemoryStream> ReadWhole(std::FILE* in, const std::string& shown) {
+  auto memory = std::make_unique<platform::TMemoryStream>();
+  std::vector<uint8_t>& bytes = memory->Bytes();
+  char buffer[65536];
+  for (;;) {
+    size_t n = std::fread(buffer, 1, sizeof buffer, in);
+    if (n == 0) break;
+    if (static_cast<int64_t>(bytes.size() + n) > kMaxPipedArchive)
+      throw ECommandError("cannot read " + Quoted(shown) +
+                          ": an archive from a pipe may hold at most 2 GiB; save it to a file");
+    bytes.insert(bytes.end(), buffer, buffer + n);
+  }
+  if (std::ferror(in)) throw ECommandError("cannot read " + Quoted(shown) + ": " + OsReason(errno));
+  return memory;
+}
+
+}  // namespace
+
+std::unique_ptr<platform::ByteStream> OpenArchiveInput(const std::string& path, bool module,
+                                                       std::FILE* stdinFile) {
+  std::unique_ptr<platform::ByteStream> stream;
   std::error_code ec;
-  if (std::filesystem::is_directory(PathFromSystem(path), ec))
-    throw platform::Exception(path + " is a folder, not an archive");
-  auto file = std::make_unique<platform::TFileStream>(path, platform::TFileStream::fmOpenRead);
-  if (!module) return file;
+  const std::filesystem::path native = PathFromSystem(path);
+  if (path == "-") {
+    stream = ReadWhole(stdinFile, "standard input");
+  } else if (std::filesystem::is_directory(native, ec)) {
+    // A folder opens for reading on some systems and then reads as nothing or fails oddly.
+    throw ECommandError("cannot open " + Quoted(path) + ": " + OsReason(EISDIR));
+  } else if (!std::filesystem::exists(native, ec) || std::filesystem::is_regular_file(native, ec)) {
+    try {
+      stream = std::make_unique<platform::TFileStream>(path, platform::TFileStream::fmOpenRead);
+    } catch (const platform::EFOpenError&) {
+      throw ECommandError("cannot open " + Quoted(path) + ": " + OsReason(errno ? errno : EIO));
+    }
+  } else {
+    // A pipe or device: no seeking back and forth, so the whole archive comes first.
+    std::FILE* in = std::fopen(path.c_str(), "rb");
+    if (!in) throw ECommandError("cannot open " + Quoted(path) + ": " + OsReason(errno));
+    struct Closer {
+      std::FILE* f;
+      ~Closer() { std::fclose(f); }
+    } closer{in};
+    stream = ReadWhole(in, path);
+  }
+  if (!module) return stream;
   // The archive is read in place: only the launcher's headers and resource directory are read
   // to find it, so a large archive costs no more memory than the archive file itself.
-  StreamSource launcher(*file, CheckedFileSize(*file, path));
+  StreamSource launcher(*stream, CheckedFileSize(*stream, path));
   ArchiveRange range = LocateEmbeddedArchive(launcher);
-  return std::make_unique<TRangeStream>(std::move(file), static_cast<int64_t>(range.offset),
+  return std::make_unique<TRangeStream>(std::move(stream), static_cast<int64_t>(range.offset),
                                         static_cast<int64_t>(range.size));
 }
 

@@ -2,6 +2,7 @@
 // reader (expander/entry_reader.h).
 #pragma once
 
+#include <cstdio>
 #include <memory>
 #include <string>
 
@@ -9,8 +10,15 @@
 
 namespace tools {
 
+// The largest archive read from a pipe: it is held in memory whole, and the memory stream counts
+// in signed 32 bits.
+constexpr int64_t kMaxPipedArchive = 0x7FFFFFFF;
+
 // The archive file itself, or with module set the "MyArchiv" resource of the launcher file, read
-// in place from the file.
-std::unique_ptr<platform::ByteStream> OpenArchiveInput(const std::string& path, bool module);
+// in place from the file. "-" is standard input (stdinFile). An archive that is not a regular file
+// (a pipe, /dev/stdin) cannot be walked by seeking: it is read in full first. Raises
+// ECommandError with the operating system's reason when the file cannot be opened or read.
+std::unique_ptr<platform::ByteStream> OpenArchiveInput(const std::string& path, bool module,
+                                                       std::FILE* stdinFile = stdin);
 
 }  // namespace tools

@@ -3,6 +3,17 @@
 
 namespace tools {
 
+void ReportFailure(CommandContext& context, const std::string& message) {
+  context.out.flush();
+  context.err << "quarnel: " << message << '\n';
+  context.failed = true;
+}
+
+void ReportWarning(CommandContext& context, const std::string& message) {
+  context.out.flush();
+  context.err << "quarnel: warning: " << message << '\n';
+}
+
 void RunCommand(const Options& options, CommandContext& context) {
   switch (options.command) {
     case Command::kList:

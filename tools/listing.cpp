@@ -40,6 +40,29 @@ std::string FormatListLine(const expander::EntryHeader& entry, const std::string
   return line + PrintableName(name);
 }
 
+std::string FormatListHeader() {
+  char line[128];
+  std::snprintf(line, sizeof line, "%-6s %10s %10s  %-19s  %-4s  %s  %s", "method", "size",
+                "packed", "modified", "attr", "L", "name");
+  return line;
+}
+
+std::string FormatListTotals(int32_t entries, int64_t size, int64_t packed) {
+  char line[128];
+  std::snprintf(line, sizeof line, "%-6s %10lld %10lld  %-19s  %-4s  %s  %ld %s", "total",
+                static_cast<long long>(size), static_cast<long long>(packed),
+                FormatRatio(size, packed).c_str(), "", " ", static_cast<long>(entries),
+                entries == 1 ? "entry" : "entries");
+  return line;
+}
+
+std::string FormatRatio(int64_t in, int64_t out) {
+  if (in <= 0) return "-";
+  char text[32];
+  std::snprintf(text, sizeof text, "%.1f%%", 100.0 * static_cast<double>(out) / in);
+  return text;
+}
+
 std::string PrintableName(std::string name) {
   for (char& c : name)
     if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) c = '?';

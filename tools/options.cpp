@@ -6,6 +6,8 @@
 #include <cstdlib>
 #include <limits>
 
+#include "platform/name_codepage.h"
+
 #ifndef QUARNEL_VERSION
 #define QUARNEL_VERSION "0"
 #endif
@@ -26,6 +28,9 @@ enum OptionId : unsigned {
   kOptBest = 1u << 9,
   kOptLauncher = 1u << 10,
   kOptTarget = 1u << 11,
+  kOptCodePage = 1u << 12,
+  kOptExclude = 1u << 13,
+  kOptQuiet = 1u << 14,
 };
 
 struct OptionRule {
@@ -33,16 +38,23 @@ struct OptionRule {
   const char* longName;  // without "--"
   char shortName;        // 0 when there is none
   bool takesValue;
+  bool repeatable;  // may be given more than once
 };
 
 constexpr OptionRule kOptionRules[] = {
-    {kOptModule, "module", 0, false},       {kOptKey, "key", 0, true},
-    {kOptUnsafe, "unsafe-paths", 0, false}, {kOptDir, "directory", 'C', true},
-    {kOptMethod, "method", 'm', true},      {kOptSize, "size", 0, true},
-    {kOptOutput, "output", 'o', true},      {kOptStub, "stub", 0, true},
-    {kOptArchive, "archive", 0, true},      {kOptBest, "best", 0, false},
-    {kOptLauncher, "launcher", 0, true},    {kOptTarget, "target", 0, true},
+    {kOptModule, "module", 0, false, false},       {kOptKey, "key", 0, true, false},
+    {kOptUnsafe, "unsafe-paths", 0, false, false}, {kOptDir, "directory", 'C', true, false},
+    {kOptMethod, "method", 'm', true, false},      {kOptSize, "size", 0, true, false},
+    {kOptOutput, "output", 'o', true, false},      {kOptStub, "stub", 0, true, false},
+    {kOptArchive, "archive", 0, true, false},      {kOptBest, "best", 0, false, false},
+    {kOptLauncher, "launcher", 0, true, false},    {kOptTarget, "target", 0, true, false},
+    {kOptCodePage, "codepage", 0, true, false},    {kOptExclude, "exclude", 0, true, true},
+    {kOptQuiet, "quiet", 'q', false, false},
 };
+
+// The help line of --codepage, shared by the commands that read or write entry names.
+#define QUARNEL_CODEPAGE_HELP \
+  "  --codepage N  Windows code page of the entry names: 1252 (default), 1250-1258 or 874\n"
 
 struct CommandRule {
   Command command;
@@ -56,22 +68,31 @@ struct CommandRule {
 };
 
 constexpr CommandRule kCommands[] = {
-    {Command::kList, "list", "list the entries of an archive", "list [--module] ARCHIVE",
-     "  --module      ARCHIVE is a launcher; read its \"MyArchiv\" resource\n", kOptModule, 1, 1},
+    {Command::kList, "list", "list the entries of an archive",
+     "list [--module] [--codepage N] ARCHIVE",
+     "  --module      ARCHIVE is a launcher; read its \"MyArchiv\" resource\n" QUARNEL_CODEPAGE_HELP
+     "  ARCHIVE       \"-\" reads the archive from standard input\n",
+     kOptModule | kOptCodePage, 1, 1},
     {Command::kTest, "test", "expand every entry without writing files and verify it",
-     "test [--module] [--key N] [--unsafe-paths] ARCHIVE",
+     "test [--module] [--key N] [--unsafe-paths] [--codepage N] [-q] ARCHIVE",
      "  --module      ARCHIVE is a launcher; read its \"MyArchiv\" resource\n"
      "  --key N       key for locked entries\n"
-     "  --unsafe-paths  accept rooted names, drive letters and \"..\" in entry names\n",
-     kOptModule | kOptKey | kOptUnsafe, 1, 1},
+     "  --unsafe-paths  accept rooted names, drive letters and \"..\" in entry "
+     "names\n" QUARNEL_CODEPAGE_HELP "  -q, --quiet   no progress bar\n"
+     "  ARCHIVE       \"-\" reads the archive from standard input\n",
+     kOptModule | kOptKey | kOptUnsafe | kOptCodePage | kOptQuiet, 1, 1},
     {Command::kExtract, "extract", "expand the entries of an archive into a folder",
-     "extract [--module] [-C DIR] [--key N] [--unsafe-paths] ARCHIVE [NAME...]",
+     "extract [--module] [-C DIR] [--key N] [--unsafe-paths] [--codepage N] [-q] ARCHIVE "
+     "[NAME...]",
      "  -C DIR        write below DIR (default: the current folder)\n"
      "  --module      ARCHIVE is a launcher; read its \"MyArchiv\" resource\n"
      "  --key N       key for locked entries\n"
-     "  --unsafe-paths  accept rooted names, drive letters and \"..\" in entry names\n"
-     "  NAME...       expand only the entries of these names (case ignored)\n",
-     kOptModule | kOptDir | kOptKey | kOptUnsafe, 1, -1},
+     "  --unsafe-paths  accept rooted names, drive letters, \"..\" in entry names and folder\n"
+     "                links that lead outside DIR\n" QUARNEL_CODEPAGE_HELP
+     "  -q, --quiet   no progress bar\n"
+     "  ARCHIVE       \"-\" reads the archive from standard input\n"
+     "  NAME...       expand only the entries of these names (case ignored, \"/\" or \"\\\")\n",
+     kOptModule | kOptDir | kOptKey | kOptUnsafe | kOptCodePage | kOptQuiet, 1, -1},
     {Command::kExpand, "expand", "expand raw codec data", "expand -m rle|lzh [--size N] [IN [OUT]]",
      "  -m rle|lzh    codec\n"
      "  --size N      number of bytes to produce (required for lzh)\n"
@@ -85,16 +106,23 @@ constexpr CommandRule kCommands[] = {
      kOptMethod | kOptBest, 0, 2},
     {Command::kPack, "pack", "write an archive of files and folders",
      "pack -o ARCHIVE [-m none|rle|lzh] [--best] [--launcher windows|linux [--stub EXE]]\n"
-     "               [-C DIR] PATH...",
-     "  -o ARCHIVE    archive to write (with --launcher: the launcher)\n"
+     "               [-C DIR] [--exclude PATTERN]... [--codepage N] [-q] PATH...",
+     "  -o ARCHIVE    archive to write (with --launcher: the launcher); \"-\" writes the\n"
+     "                archive to standard output\n"
      "  -m METHOD     none, rle or lzh (default: lzh)\n"
      "  --best        lzh: a slower parse that writes smaller entries\n"
      "  --launcher windows|linux  write a launcher that carries the archive, made from the\n"
      "                installed stub for that system\n"
      "  --stub EXE    with --launcher: this stub instead of the installed one\n"
      "  -C DIR        names are relative to DIR (default: the current folder)\n"
-     "  PATH...       files and folders below DIR; folders are packed in name order\n",
-     kOptOutput | kOptMethod | kOptBest | kOptDir | kOptLauncher | kOptStub, 1, -1},
+     "  --exclude PATTERN  leave out the paths that match the shell pattern (repeatable); a\n"
+     "                pattern without \"/\" matches any one name in the "
+     "path\n" QUARNEL_CODEPAGE_HELP "  -q, --quiet   no progress bar and no summary\n"
+     "  PATH...       files and folders below DIR; folders are packed in name order and\n"
+     "                symbolic links are followed\n",
+     kOptOutput | kOptMethod | kOptBest | kOptDir | kOptLauncher | kOptStub | kOptCodePage |
+         kOptExclude | kOptQuiet,
+     1, -1},
     {Command::kEmbed, "embed", "make a launcher that carries an archive",
      "embed (--stub EXE | --target windows|linux) --archive ARCHIVE -o OUT",
      "  --stub EXE    launcher stub, a Windows PE or a Linux ELF executable\n"
@@ -222,6 +250,18 @@ std::string Apply(const OptionRule& o, const std::string& value, const CommandRu
         return "unknown system '" + value + "' (windows or linux)";
       opts.launcher = value;
       break;
+    case kOptCodePage:
+      if (!ParseNumber(value, 0, 65535, n) || !platform::IsNameCodePage(static_cast<int>(n)))
+        return "unsupported code page '" + value + "' (1250-1258 or 874)";
+      opts.codePage = static_cast<int>(n);
+      break;
+    case kOptExclude:
+      if (value.empty()) return "empty pattern for --exclude";
+      opts.excludes.push_back(value);
+      break;
+    case kOptQuiet:
+      opts.quiet = true;
+      break;
   }
   return {};
 }
@@ -283,7 +323,7 @@ ParseResult ParseCommand(const CommandRule& c, const std::vector<std::string>& a
     } else if (!o->takesValue && hasValue) {
       return Usage("option '" + shown + "' takes no value", &c);
     }
-    if (seen & o->id) return Usage("option '" + shown + "' given twice", &c);
+    if ((seen & o->id) && !o->repeatable) return Usage("option '" + shown + "' given twice", &c);
     seen |= o->id;
     std::string error = Apply(*o, value, c, opts);
     if (!error.empty()) return Usage(error, &c);

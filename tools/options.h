@@ -26,6 +26,9 @@ struct Options {
   std::string output;                // expand/compress: output file; embed -o
   std::string stub;                  // embed, pack --launcher: --stub
   std::string launcher;              // pack --launcher, embed --target: "windows", "linux" or empty
+  int codePage = 1252;               // --codepage: Windows code page of the entry names
+  std::vector<std::string> excludes;  // pack --exclude: shell patterns of paths left out
+  bool quiet = false;                 // -q: no progress bar and no summary
 };
 
 struct ParseResult {

@@ -1,24 +1,32 @@
 // pack: an archive of files and folders. Each PATH is taken relative to the base folder (-C DIR,
 // by default the current folder); folders are walked depth first with their entries in name
-// order; an entry's name is its path below the base folder with "\" separators, so "-C DIR ."
-// packs the contents of DIR. Dates and attribute bits come from the files. With --launcher the
-// archive is built in memory and written into a copy of the launcher stub instead.
-#include <algorithm>
+// order (pack_tree.h); an entry's name is its path below the base folder with "\" separators in
+// the archive's code page, so "-C DIR ." packs the contents of DIR. Dates and attribute bits come
+// from the files. Everything is checked before the first byte is compressed, and the archive
+// written is walked once more by the format's end rule to prove that every entry is reached. With
+// --launcher the archive is built in memory and written into a copy of the launcher stub instead;
+// with "-o -" it is built in memory and written to standard output.
+#include <chrono>
+#include <cstdio>
 #include <filesystem>
-#include <limits>
-#include <set>
 #include <string>
 #include <system_error>
 #include <vector>
 
 #include "expander/archive_format.h"
+#include "expander/entry_reader.h"
 #include "platform/exceptions.h"
+#include "platform/name_codepage.h"
 #include "platform/stream.h"
+#include "tools/archive_walk.h"
 #include "tools/archive_writer/archive_writer.h"
 #include "tools/commands.h"
 #include "tools/exe_format/file_bytes.h"
 #include "tools/launcher_stub.h"
+#include "tools/listing.h"
+#include "tools/messages.h"
 #include "tools/output_file.h"
+#include "tools/pack_tree.h"
 #include "tools/progress.h"
 #include "tools/system_path.h"
 
@@ -27,85 +35,63 @@ namespace fs = std::filesystem;
 namespace tools {
 namespace {
 
-constexpr size_t kMaxNameLength = 32767;  // NameLength is a signed 16-bit field
-
-struct PackItem {
-  std::string path;  // the file to read
-  std::string name;  // the entry name
-};
-
-[[noreturn]] void Fail(const std::string& message) {
-  throw platform::Exception(message);
-}
-
-// The entry name for a path below the base folder: its components joined with "\".
-std::string EntryName(const fs::path& relative) {
-  std::string name;
-  for (const fs::path& part : relative) {
-    std::string s = SystemFromPath(part);
-    if (s.empty() || s == ".") continue;
-    if (!name.empty()) name += '\\';
-    name += s;
-  }
-  return name;
-}
-
-class Collector {
- public:
-  Collector(std::vector<fs::path> outputs, std::vector<PackItem>& items)
-      : outputs_(std::move(outputs)), items_(items) {}
-
-  void Add(const fs::path& file, const fs::path& relative) {
-    const std::string shown = SystemFromPath(file.lexically_normal());
-    std::error_code ec;
-    fs::file_status link = fs::symlink_status(file, ec);
-    if (ec) Fail("cannot pack '" + shown + "': " + ec.message());
-    fs::file_status target = fs::status(file, ec);
-    if (fs::is_directory(target)) {
-      // A linked folder could lead back up the tree; only real folders are walked.
-      if (fs::is_symlink(link)) return;
-      std::vector<fs::path> children;
-      for (fs::directory_iterator it(file, ec), end; !ec && it != end; it.increment(ec))
-        children.push_back(it->path().filename());
-      if (ec) Fail("cannot read folder '" + shown + "': " + ec.message());
-      std::sort(children.begin(), children.end(), [](const fs::path& a, const fs::path& b) {
-        return SystemFromPath(a) < SystemFromPath(b);
-      });
-      for (const fs::path& child : children) Add(file / child, relative / child);
-      return;
+// Writes the entries; returns the archive's length. file, when given, is the output file whose
+// interrupt check the work polls.
+int64_t WriteArchive(platform::ByteStream& out, const std::vector<PackItem>& items,
+                     const Options& options, TProgressBar& bar, const TOutputFile* file) {
+  ArchiveWriter writer(out, expander::MethodIdFor(options.method));
+  codecs::TShowProgressEvent show = bar.Handler();
+  writer.Progress = [&](int32_t& percent) {
+    if (file) file->CheckInterrupt();
+    if (show) show(percent);
+  };
+  EntryOptions entryOptions;
+  entryOptions.Method = options.method;
+  entryOptions.Best = options.best;
+  for (const PackItem& item : items) {
+    if (file) file->CheckInterrupt();
+    bar.SetLabel(item.shown);
+    try {
+      writer.AddFile(item.path, item.name, entryOptions);
+    } catch (const ECommandError&) {
+      throw;
+    } catch (const EInterrupted&) {
+      throw;
+    } catch (const std::exception&) {
+      RethrowInEnglish("", item.shown);
     }
-    if (!fs::is_regular_file(target)) Fail("cannot pack '" + shown + "': not a file or folder");
-    // The archive being written (and the file it replaces) is not packed into itself.
-    for (const fs::path& output : outputs_)
-      if (fs::exists(output) && fs::equivalent(file, output, ec)) return;
-    std::string name = EntryName(relative);
-    if (name.size() > kMaxNameLength) Fail("name too long for an archive entry: " + shown);
-    uintmax_t size = fs::file_size(file, ec);
-    if (!ec && size > static_cast<uintmax_t>(std::numeric_limits<int32_t>::max()))
-      Fail("'" + shown + "' is larger than 2147483647 bytes, the most an entry holds");
-    if (!names_.insert(name).second) return;  // named twice on the command line
-    // TotalSize, the sum of all expanded sizes, is a signed 32-bit field too.
-    total_ += ec ? 0 : size;
-    if (total_ > static_cast<uintmax_t>(std::numeric_limits<int32_t>::max()))
-      Fail("the files add up to more than 2147483647 bytes, the most an archive holds");
-    items_.push_back({SystemFromPath(file), name});
   }
+  bar.Finish();
+  return writer.Finish();
+}
 
- private:
-  std::vector<fs::path> outputs_;
-  std::vector<PackItem>& items_;
-  std::set<std::string> names_;  // entry names taken so far
-  uintmax_t total_ = 0;          // their sizes added up
-};
+// The archive read back by the format's walk must reach every entry written.
+void CheckReadBack(platform::ByteStream& archive, size_t count) {
+  // A device written directly (/dev/null) keeps nothing to read back.
+  if (archive.Size() < expander::ArchiveHeaderSize) return;
+  expander::TEntryReader reader(archive);
+  TWalkEnd end;
+  if (!reader.ReadArchiveHeader())
+    end = WalkEntries(reader, archive, [](const expander::EntryHeader&, const std::string&) {});
+  if (end.truncated || end.uncounted || end.entries != static_cast<int32_t>(count))
+    throw ECommandError("the archive written does not read back whole (" +
+                        std::to_string(end.entries) + " of " + std::to_string(count) +
+                        " entries); nothing was kept");
+  archive.Seek(0, platform::SeekOrigin::soEnd);
+}
 
 }  // namespace
 
 void PackCommand(const Options& options, CommandContext& context) {
+  const auto started = std::chrono::steady_clock::now();
   const fs::path base =
       options.directory.empty() ? fs::path(".") : PathFromSystem(options.directory);
   std::error_code ec;
-  if (!fs::is_directory(base, ec)) Fail("not a folder: " + SystemFromPath(base));
+  if (!fs::is_directory(base, ec))
+    throw ECommandError("cannot pack from " + Quoted(SystemFromPath(base)) + ": " +
+                        (fs::exists(base, ec) ? "not a folder" : "No such file or directory"));
   const fs::path absoluteBase = fs::absolute(base, ec).lexically_normal();
+  const bool toStdout = options.archive == "-";
 
   // Every PATH must lie below the base folder: its name is its place there.
   std::vector<std::pair<fs::path, fs::path>> roots;  // file, relative path
@@ -114,54 +100,79 @@ void PackCommand(const Options& options, CommandContext& context) {
     fs::path file = given.is_absolute() ? given : base / given;
     fs::path relative = fs::absolute(file, ec).lexically_normal().lexically_relative(absoluteBase);
     if (relative.empty() || *relative.begin() == "..")
-      Fail("'" + p + "' does not lie below the folder " + SystemFromPath(base));
-    if (!fs::exists(file, ec)) Fail("no such file or folder: " + p);
+      throw ECommandError("cannot pack " + Quoted(p) + ": it does not lie below the folder " +
+                          Quoted(SystemFromPath(base)));
+    fs::file_status st = fs::symlink_status(file, ec);
+    if (!fs::exists(st)) throw ECommandError("cannot pack " + Quoted(p) + ": " + ec.message());
     // Creating the archive would empty a file that is to be packed.
-    if (fs::equivalent(file, PathFromSystem(options.archive), ec))
-      Fail("the archive " + options.archive + " is one of the files to pack");
+    if (!toStdout && fs::equivalent(file, PathFromSystem(options.archive), ec))
+      throw ECommandError("cannot pack " + Quoted(p) + ": it is the archive being written");
     roots.emplace_back(file, relative);
   }
 
   // The stub of a launcher is read before anything is written.
-  LauncherTarget target = LauncherTarget::kLinux;
-  const bool launcher = ParseLauncherTarget(options.launcher, target);
+  LauncherTarget system = LauncherTarget::kLinux;
+  const bool launcher = ParseLauncherTarget(options.launcher, system);
+  if (launcher && toStdout)
+    throw ECommandError("a launcher is written to a file: '-o -' writes a bare archive only");
   std::string stubPath;
   std::vector<uint8_t> stub;
   if (launcher) {
-    stubPath = options.stub.empty() ? FindStub(target, context.executable, context.stubFolder)
+    stubPath = options.stub.empty() ? FindStub(system, context.executable, context.stubFolder)
                                     : options.stub;
     stub = ReadFileBytes(stubPath);
-    CheckStubFormat(stub, target, stubPath);
+    CheckStubFormat(stub, system, stubPath);
   }
 
-  // The output is created first, so that the walk can recognise it among the files.
-  TOutputFile out(options.archive);
-  std::vector<PackItem> items;
-  Collector collector({PathFromSystem(options.archive), PathFromSystem(out.WrittenPath())}, items);
-  for (size_t i = 0; i < roots.size(); ++i) collector.Add(roots[i].first, roots[i].second);
+  platform::TNameCodePage names(options.codePage);
+  TPackTree tree(toStdout ? fs::path() : PathFromSystem(options.archive), options.excludes, names,
+                 [&](const std::string& text) { ReportWarning(context, text); });
+  for (const auto& [file, relative] : roots) tree.Add(file, relative);
+  const std::vector<PackItem> items = tree.Items();
 
-  std::string methodId = expander::MethodIdFor(options.method);
-  platform::TMemoryStream memory;  // the archive of a launcher
-  ArchiveWriter writer(launcher ? static_cast<platform::ByteStream&>(memory) : out.Stream(),
-                       methodId);
-  TProgressBar bar(context.err, context.progress);
-  codecs::TShowProgressEvent draw = bar.Handler();
-  writer.Progress = [&out, &draw](int32_t& percentage) {
-    out.CheckInterrupt();
-    if (draw) draw(percentage);
-  };
-  EntryOptions entryOptions;
-  entryOptions.Method = options.method;
-  entryOptions.Best = options.best;
-  for (const PackItem& item : items) {
-    out.CheckInterrupt();
-    bar.SetLabel(item.name);
-    writer.AddFile(item.path, item.name, entryOptions);
+  const bool talk = context.progress && !options.quiet;
+  TProgressBar bar(context.err, talk);
+  int64_t length = 0;
+  if (toStdout) {
+    // The writer completes each header by seeking back: the archive is built in memory.
+    platform::TMemoryStream memory;
+    length = WriteArchive(memory, items, options, bar, nullptr);
+    CheckReadBack(memory, items.size());
+    const std::vector<uint8_t>& bytes = memory.Bytes();
+    if (std::fwrite(bytes.data(), 1, bytes.size(), context.dataOut) != bytes.size() ||
+        std::fflush(context.dataOut) != 0)
+      throw ECommandError("cannot write to standard output");
+  } else {
+    // Made after the walk: the walk fails before any output exists, and the temporary file
+    // beside the target is never met among the files to pack.
+    std::unique_ptr<TOutputFile> out;
+    try {
+      out = std::make_unique<TOutputFile>(options.archive);
+    } catch (const std::exception&) {
+      RethrowInEnglish("", options.archive);
+    }
+    if (launcher) {
+      platform::TMemoryStream memory;  // the archive of a launcher
+      length = WriteArchive(memory, items, options, bar, out.get());
+      CheckReadBack(memory, items.size());
+      WriteLauncher(*out, stubPath, stub, memory.Bytes());
+    } else {
+      length = WriteArchive(out->Stream(), items, options, bar, out.get());
+      CheckReadBack(out->Stream(), items.size());
+    }
+    out->Commit();
   }
-  bar.Finish();
-  writer.Finish();
-  if (launcher) WriteLauncher(out, stubPath, stub, memory.Bytes());
-  out.Commit();
+
+  if (talk) {
+    const double seconds =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+    char line[160];
+    std::snprintf(line, sizeof line, "packed %zu %s: %lld -> %lld bytes (%s) in %.1f s\n",
+                  items.size(), items.size() == 1 ? "entry" : "entries",
+                  static_cast<long long>(tree.TotalSize()), static_cast<long long>(length),
+                  FormatRatio(tree.TotalSize(), length).c_str(), seconds);
+    context.err << line;
+  }
 }
 
 }  // namespace tools

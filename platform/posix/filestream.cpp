@@ -1,6 +1,7 @@
 // TFileStream on a POSIX file descriptor. POSIX has no share modes: "no sharing" of the create
 // mode is not enforced here. A file without write permission counts as read-only and is not
-// replaced, also for root, as on Windows.
+// replaced, also for root, as on Windows; for an entry's file a link or FIFO at the path is
+// replaced (output_path.h).
 #include <errno.h>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -8,6 +9,7 @@
 
 #include "platform/exceptions.h"
 #include "platform/posix/native_path.h"
+#include "platform/posix/output_path.h"
 #include "platform/stream.h"
 
 namespace platform {
@@ -15,18 +17,27 @@ namespace platform {
 TFileStream::TFileStream() noexcept : handle_(-1) {}
 
 Fault TFileStream::Open(const std::string& path, Mode mode) {
-  const Fault failed(mode == fmCreate ? FaultKind::kCreateError : FaultKind::kOpenError, path);
+  const Fault failed(mode == fmOpenRead ? FaultKind::kOpenError : FaultKind::kCreateError, path);
   if (handle_ >= 0) return failed;  // a stream holds one file
   std::string native = posix::NativePath(path);
-  struct stat st;
-  if (mode == fmCreate && stat(native.c_str(), &st) == 0 && S_ISREG(st.st_mode) &&
-      posix::IsReadOnlyMode(st.st_mode))
-    return failed;
-  int fd;
-  do {
-    fd = mode == fmCreate ? open(native.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0666)
-                          : open(native.c_str(), O_RDONLY | O_CLOEXEC);
-  } while (fd < 0 && errno == EINTR);
+  int fd = -1;
+  if (mode == fmCreateEntry) {
+    // The last component is never followed: a link or FIFO there is replaced by the file.
+    fd = posix::CreateOutputFile(native);
+  } else if (mode == fmCreate) {
+    struct stat st;
+    if (stat(native.c_str(), &st) == 0 && S_ISREG(st.st_mode) && posix::IsReadOnlyMode(st.st_mode))
+      errno = EACCES;
+    else
+      do {
+        fd = open(native.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+      } while (fd < 0 && errno == EINTR);
+  } else {
+    do {
+      fd = open(native.c_str(), O_RDONLY | O_CLOEXEC);
+    } while (fd < 0 && errno == EINTR);
+  }
+  // errno stays as the open left it, for a caller that tells the reason in its own words.
   if (fd < 0) return failed;
   handle_ = fd;
   return Fault();
@@ -34,7 +45,15 @@ Fault TFileStream::Open(const std::string& path, Mode mode) {
 
 #if defined(__cpp_exceptions)
 TFileStream::TFileStream(const std::string& path, Mode mode) : handle_(-1) {
-  if (Fault fault = Open(path, mode)) RaisePlatformFault(fault);
+  if (Fault fault = Open(path, mode)) {
+    const int err = errno;  // the reason, kept for the caller past the making of the exception
+    try {
+      RaisePlatformFault(fault);
+    } catch (...) {
+      errno = err;
+      throw;
+    }
+  }
 }
 #endif
 

@@ -80,16 +80,18 @@ int64_t FreeSpaceFor(const std::string& path) {
 }
 
 bool FileExists(const std::string& path) {
+  // Only a regular file counts: a link or special file there is replaced by the output file
+  // (output_path.h), so neither its target nor the FIFO itself is opened to be measured.
   struct stat st;
-  return stat(NativePath(path).c_str(), &st) == 0 && !S_ISDIR(st.st_mode);
+  return lstat(NativePath(path).c_str(), &st) == 0 && S_ISREG(st.st_mode);
 }
 
 Result<int64_t> TryExistingFileSize(const std::string& path) {
   std::string native = NativePath(path);
   struct stat st;
-  if (stat(native.c_str(), &st) == 0 && !S_ISDIR(st.st_mode) && IsReadOnlyMode(st.st_mode))
+  if (lstat(native.c_str(), &st) == 0 && !S_ISDIR(st.st_mode) && IsReadOnlyMode(st.st_mode))
     return Fault::InOut(kErrorAccessDenied);
-  int fd = open(native.c_str(), O_RDWR | O_CLOEXEC);
+  int fd = open(native.c_str(), O_RDWR | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
   if (fd < 0) return Fault::InOut(WindowsError(errno, native));
   if (fstat(fd, &st) != 0) {
     int err = errno;

@@ -11,4 +11,10 @@ bool IsPathDelimiter(char c) {
   return c == '\\' || c == '/' || c == ':';
 }
 
+bool EndsFolderRecursion(const std::string& folder) {
+  for (char c : folder)
+    if (!IsPathSeparator(c)) return false;
+  return true;  // "", "/" (after its last separator was taken off, "")
+}
+
 }  // namespace platform

@@ -16,7 +16,9 @@ HANDLE AsHandle(intptr_t h) {
 
 TFileStream::TFileStream() noexcept : handle_(-1) {}
 
-Fault TFileStream::Open(const std::string& path, Mode mode) {
+Fault TFileStream::Open(const std::string& path, Mode requested) {
+  // Windows follows no link of its own here: an entry's file is created like any other.
+  const Mode mode = requested == fmCreateEntry ? fmCreate : requested;
   const Fault failed(mode == fmCreate ? FaultKind::kCreateError : FaultKind::kOpenError, path);
   if (AsHandle(handle_) != INVALID_HANDLE_VALUE) return failed;  // a stream holds one file
   // A read-only file is not replaced. Windows refuses it by itself; Wine run by root would not.

@@ -11,4 +11,8 @@ bool IsPathDelimiter(char c) {
   return c == '\\' || c == ':';
 }
 
+bool EndsFolderRecursion(const std::string& folder) {
+  return folder.size() < 3;  // "D:" and other paths this short
+}
+
 }  // namespace platform

@@ -41,8 +41,9 @@ TEST(CreateFolderPath, EmptyAndRootPathsDoNothing) {
   EXPECT_TRUE(fs::is_empty(dir.Path()));
 }
 
-// A first component shorter than 3 characters counts as present and is never created, so the
-// folder below it cannot be made when it does not exist.
+#ifdef _WIN32
+// A first component shorter than 3 characters counts as present (it might be a drive "D:") and
+// is never created, so the folder below it cannot be made when it does not exist.
 TEST(CreateFolderPath, ShortFirstComponentIsNeverCreated) {
   TempDir dir;
   expandertest::CurrentFolder here(dir.Path());
@@ -58,6 +59,18 @@ TEST(CreateFolderPath, ShortFirstComponentIsNeverCreated) {
   CreateFolderPath("ab\\cde\\");
   EXPECT_TRUE(fs::is_directory(dir.Path() / "ab" / "cde"));
 }
+#else
+// POSIX has no drive letters: only "/" ends the climb, so short folder names are created, below
+// the current folder and below an absolute one alike.
+TEST(CreateFolderPath, ShortFoldersAreCreatedOnPosix) {
+  TempDir dir;
+  expandertest::CurrentFolder here(dir.Path());
+  CreateFolderPath("ab\\c");
+  EXPECT_TRUE(fs::is_directory(dir.Path() / "ab" / "c"));
+  CreateFolderPath(dir.Folder() + "js\\g\\");
+  EXPECT_TRUE(fs::is_directory(dir.Path() / "js" / "g"));
+}
+#endif
 
 TEST(CreateFolderPath, FileInTheWayRaisesInOutError) {
   TempDir dir;

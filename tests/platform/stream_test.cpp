@@ -3,7 +3,13 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#ifndef _WIN32
+#include <sys/sysmacros.h>
+#endif
+
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 
@@ -184,6 +190,60 @@ TEST(FileStream, CreateModeSharesNothing) {
   TFileStream writer(path, TFileStream::fmCreate);
   EXPECT_THROW(TFileStream(path, TFileStream::fmOpenRead), EFOpenError);
   EXPECT_THROW(ExistingFileSize(path), EInOutError);
+}
+#else
+// An entry's file never follows the last component: a link (to a file outside, dangling, to a
+// read-only file) or a FIFO at the path is replaced by a regular file, and what a link pointed
+// to stays as it was. The free-space measure does not open them either.
+TEST(FileStream, CreateModeReplacesLinksAndFifos) {
+  testsupport::TempDir dir;
+  namespace fs = std::filesystem;
+  const fs::path outside = dir.Path() / "outside.txt";
+  std::ofstream(outside) << "keep";
+  const fs::path readOnly = dir.Path() / "ro.txt";
+  std::ofstream(readOnly) << "ro";
+  fs::permissions(readOnly, fs::perms::owner_read);
+  struct Case {
+    const char* what;
+    void (*make)(const fs::path& at, const fs::path& outside, const fs::path& readOnly);
+  };
+  const Case cases[] = {
+      {"link to a file", [](auto& at, auto& o, auto&) { fs::create_symlink(o, at); }},
+      {"dangling link", [](auto& at, auto&, auto&) { fs::create_symlink("nowhere", at); }},
+      {"link to a read-only file", [](auto& at, auto&, auto& r) { fs::create_symlink(r, at); }},
+      {"FIFO", [](auto& at, auto&, auto&) { ASSERT_EQ(mkfifo(at.c_str(), 0644), 0); }},
+  };
+  int i = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const fs::path at = dir.Path() / ("out" + std::to_string(i++));
+    c.make(at, outside, readOnly);
+    EXPECT_FALSE(FileExists(at.string()));  // nothing there is measured: it is replaced
+    {
+      TFileStream file(at.string(), TFileStream::fmCreateEntry);
+      file.WriteBuffer("new", 3);
+    }
+    EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(at)));
+    EXPECT_EQ(fs::file_size(at), 3u);
+  }
+  std::ifstream in(outside);
+  std::string kept((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  EXPECT_EQ(kept, "keep");
+  EXPECT_EQ(fs::file_size(readOnly), 2u);
+}
+
+// A device at an entry's path is refused and stays; plain create mode writes into what it finds
+// (quarnel writes its own outputs to devices such as /dev/null that way).
+TEST(FileStream, EntryFileRefusesADevice) {
+  testsupport::TempDir dir;
+  const std::string device = dir.Folder() + "null";
+  if (mknod(device.c_str(), S_IFCHR | 0666, makedev(1, 3)) != 0)
+    GTEST_SKIP() << "making a device needs root";
+  EXPECT_THROW(TFileStream(device, TFileStream::fmCreateEntry), EFCreateError);
+  EXPECT_NO_THROW(TFileStream(device, TFileStream::fmCreate).WriteBuffer("x", 1));
+  struct stat st;
+  ASSERT_EQ(lstat(device.c_str(), &st), 0);
+  EXPECT_TRUE(S_ISCHR(st.st_mode));
 }
 #endif
 

@@ -193,6 +193,21 @@ TEST(OptionsRun, CommandsWithTheirOptions) {
 }
 
 // --best chooses the least-cost LZH parse for pack (whose default method is LZH) and compress.
+// --exclude may be given again and again; --codepage takes the Windows single-byte code pages.
+TEST(OptionsRun, ExcludeCodePageQuiet) {
+  ParseResult r = ParseCommandLine(
+      {"pack", "-o", "a", "--exclude", "*.o", "--exclude=.git", "--codepage", "1250", "-q", "x"});
+  ASSERT_EQ(r.kind, ParseResult::Kind::kRun) << r.text;
+  EXPECT_EQ(r.options.excludes, (std::vector<std::string>{"*.o", ".git"}));
+  EXPECT_EQ(r.options.codePage, 1250);
+  EXPECT_TRUE(r.options.quiet);
+  r = ParseCommandLine({"extract", "--codepage=874", "-"});
+  ASSERT_EQ(r.kind, ParseResult::Kind::kRun) << r.text;
+  EXPECT_EQ(r.options.codePage, 874);
+  EXPECT_EQ(r.options.archive, "-");
+  EXPECT_EQ(ParseCommandLine({"list", "a"}).options.codePage, 1252);
+}
+
 TEST(OptionsRun, BestParse) {
   for (const char* line : {"pack --best -o a.zolt x", "pack -m lzh -o a.zolt --best x",
                            "compress --best -m lzh in out"}) {
@@ -269,6 +284,10 @@ TEST(OptionsUsageError, MessagesAndHint) {
       {"test --key 12x a", "quarnel: invalid key '12x'"},
       {"test --key 4294967296 a", "quarnel: invalid key '4294967296'"},
       {"test --key 1 --key 2 a", "quarnel: option '--key' given twice"},
+      {"list --codepage 437 a", "quarnel: unsupported code page '437' (1250-1258 or 874)"},
+      {"pack -o a --codepage 1252x b", "quarnel: unsupported code page '1252x' (1250-1258 or 874)"},
+      {"pack -o a --exclude= b", "quarnel: empty pattern for --exclude"},
+      {"list -q a", "quarnel: unknown option '-q'"},
       {"extract -X a", "quarnel: unknown option '-X'"},
       {"expand in", "quarnel: option '-m' is required"},
       {"expand -m lzh in", "quarnel: option '--size' is required for lzh"},
@@ -302,7 +321,7 @@ TEST(OptionsUsageError, MessagesAndHint) {
   // The hint names the command's help when the command is known.
   EXPECT_EQ(ParseCommandLine({"list"}).text,
             "quarnel: missing arguments\n"
-            "usage: quarnel list [--module] ARCHIVE\n"
+            "usage: quarnel list [--module] [--codepage N] ARCHIVE\n"
             "Try 'quarnel list --help' for more information.\n");
   EXPECT_EQ(ParseCommandLine({"frobnicate"}).text,
             "quarnel: unknown command 'frobnicate'\n"

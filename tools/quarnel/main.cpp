@@ -39,5 +39,5 @@ int main(int argc, char** argv) {
     std::cerr << "quarnel: cannot write to standard output\n";
     return 1;
   }
-  return 0;
+  return context.failed ? 1 : 0;
 }

@@ -10,7 +10,7 @@ echo "pack --launcher: $?"
 printf 'y\n\n' | ./inst >/dev/null 2>&1
 echo "ran: $?"
 cat readme.txt
-quarnel list --module inst | tail -n 1
+quarnel list --module inst | tail -n 2 | head -n 1  # the last entry, above the totals
 
 quarnel pack -o tree.zolt -C tree .
 quarnel embed --target linux --archive tree.zolt -o inst2

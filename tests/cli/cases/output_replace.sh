@@ -9,7 +9,7 @@ ln -s real/a.zolt link.zolt
 quarnel pack -o link.zolt -C tree .
 echo "through a link: $?"
 [ -L link.zolt ] && echo "  still a link"
-quarnel list real/a.zolt | tail -n 1
+quarnel list real/a.zolt | sed -n 2p  # its one entry, below the titles
 
 printf 'old' >private.zolt
 chmod 600 private.zolt

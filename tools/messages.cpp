@@ -1,0 +1,82 @@
+// English texts for the component's and the platform's exceptions.
+#include "tools/messages.h"
+
+#include <cerrno>
+#include <cstring>
+
+#include "expander/quarnel.h"
+#include "platform/oserror.h"
+#include "tools/console.h"
+#include "tools/listing.h"
+
+namespace tools {
+
+std::string Quoted(const std::string& path) {
+  return "'" + PrintableName(DisplayPath(path)) + "'";
+}
+
+std::string OsReason(int errnoValue) {
+  return std::strerror(errnoValue);
+}
+
+std::string ReasonForWindowsCode(int code) {
+  switch (code) {
+    case platform::kErrorFileNotFound:
+    case platform::kErrorPathNotFound:
+      return OsReason(ENOENT);
+    case platform::kErrorTooManyOpenFiles:
+      return OsReason(EMFILE);
+    case platform::kErrorAccessDenied:
+      return OsReason(EACCES);
+    case platform::kErrorDiskFull:
+      return OsReason(ENOSPC);
+    case platform::kErrorAlreadyExists:
+      // Met where a folder is to be made: something that is no folder stands in its place.
+      return "a file stands where a folder is needed";
+    default:
+      return "input/output error " + std::to_string(code);
+  }
+}
+
+std::string EnglishMessage(const std::exception& e, const std::string& archive,
+                           const std::string& what) {
+  // "'a.zolt': " and "'a.zolt': 'docs\x': " prefixes for the archive's own failures.
+  std::string in = archive.empty() ? std::string() : Quoted(archive) + ": ";
+  std::string entry = what.empty() ? in : in + Quoted(what) + ": ";
+  if (dynamic_cast<const ECommandError*>(&e)) return e.what();
+  if (dynamic_cast<const expander::EInvalidHeader*>(&e)) return in + "not an archive";
+  if (dynamic_cast<const expander::EInvalidHeaderArchiveType*>(&e))
+    return in + "unsupported archive type";
+  if (dynamic_cast<const expander::EUnrecognizedCompressionMethod*>(&e))
+    return in + "unknown compression method";
+  if (dynamic_cast<const expander::EBadChecksum*>(&e)) return entry + "bad checksum";
+  if (dynamic_cast<const expander::EInvalidKey*>(&e))
+    return entry + "locked entry without its key (--key)";
+  if (dynamic_cast<const expander::EInsufficientDiskSpace*>(&e))
+    return "not enough disk space for " + Quoted(what);
+  if (dynamic_cast<const platform::EReadError*>(&e)) return entry + "truncated data";
+  if (dynamic_cast<const platform::EWriteError*>(&e))
+    return "cannot write " + Quoted(what) + ": " + OsReason(errno ? errno : EIO);
+  if (dynamic_cast<const platform::EFOpenError*>(&e))
+    return "cannot open " + Quoted(what) + ": " + OsReason(errno ? errno : EIO);
+  if (dynamic_cast<const platform::EFCreateError*>(&e))
+    return "cannot create " + Quoted(what) + ": " + OsReason(errno ? errno : EIO);
+  if (auto* io = dynamic_cast<const platform::EInOutError*>(&e))
+    return "cannot write " + Quoted(what) + ": " + ReasonForWindowsCode(io->ErrorCode());
+  if (dynamic_cast<const platform::EOutOfMemory*>(&e) || dynamic_cast<const std::bad_alloc*>(&e))
+    return "out of memory";
+  return e.what();
+}
+
+void RethrowInEnglish(const std::string& archive, const std::string& what) {
+  // errno is read before anything else can change it: the file errors take their reason there.
+  const int err = errno;
+  try {
+    throw;
+  } catch (const std::exception& e) {
+    errno = err;
+    throw ECommandError(EnglishMessage(e, archive, what));
+  }
+}
+
+}  // namespace tools

@@ -1,0 +1,35 @@
+// Folder links on POSIX: lstat each folder of the path, and resolve the links found.
+#include <stdlib.h>
+#include <sys/stat.h>
+
+#include "tools/folder_links.h"
+
+namespace tools {
+namespace {
+
+// The path with every link resolved, ending in "/"; "" when it cannot be resolved.
+std::string Resolved(const std::string& path) {
+  char* resolved = realpath(path.c_str(), nullptr);
+  if (!resolved) return {};
+  std::string s = resolved;
+  free(resolved);
+  return s == "/" ? s : s + "/";
+}
+
+}  // namespace
+
+std::string LinkLeadingOut(const std::string& target, const std::string& name) {
+  const std::string root = Resolved(target);
+  if (root.empty()) return {};
+  for (size_t slash = name.find('/'); slash != std::string::npos;
+       slash = name.find('/', slash + 1)) {
+    const std::string folder = target + name.substr(0, slash);
+    struct stat st;
+    if (lstat(folder.c_str(), &st) != 0) return {};
+    if (S_ISLNK(st.st_mode) && Resolved(folder).compare(0, root.size(), root) != 0)
+      return name.substr(0, slash);
+  }
+  return {};
+}
+
+}  // namespace tools
