@@ -1,12 +1,13 @@
 #!/usr/bin/env bash
 # Installs what the tests need (when run as root on Debian and something is missing), then builds
 # and tests every line of work: the Linux release build, the Linux build with AddressSanitizer and
-# UndefinedBehaviorSanitizer, and the 32-bit Windows build under Wine; then, when clang is
-# installed, a short run of every fuzz target (scripts/fuzz-smoke.sh).
+# UndefinedBehaviorSanitizer, and the 32-bit Windows build under Wine; the package workflow
+# (cmake --workflow --preset package) and a check of the .deb it leaves (scripts/check-package.sh);
+# then, when clang is installed, a short run of every fuzz target (scripts/fuzz-smoke.sh).
 #
 #   bash scripts/test.sh            everything
-#   bash scripts/test.sh default    only the named presets (default, debug, win32) and, when
-#                                   named, the short fuzz run (fuzz)
+#   bash scripts/test.sh default    only the named presets (default, debug, win32, package) and,
+#                                   when named, the short fuzz run (fuzz)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -16,7 +17,7 @@ for a in "$@"; do
   if [ "$a" = fuzz ]; then run_fuzz=1; else presets+=("$a"); fi
 done
 if [ $# -eq 0 ]; then
-  presets=(default debug win32)
+  presets=(default debug win32 package)
   run_fuzz=1
 fi
 jobs=$(nproc 2>/dev/null || echo 2)
@@ -29,6 +30,12 @@ for p in cmake g++ make file libgtest-dev libgmock-dev googletest libbenchmark-d
 done
 if printf '%s\n' "${presets[@]}" | grep -qx win32; then
   for p in g++-mingw-w64-i686 wine wine32:i386 xvfb xdotool imagemagick xauth; do
+    have "$p" || need+=("$p")
+  done
+fi
+if printf '%s\n' "${presets[@]}" | grep -qx package; then
+  # CPack's dependency list (dpkg-shlibdeps, file) and the Windows stub of the package.
+  for p in dpkg-dev file g++-mingw-w64-i686; do
     have "$p" || need+=("$p")
   done
 fi
@@ -58,6 +65,14 @@ if printf '%s\n' "${presets[@]}" | grep -qx win32 && [ -x /usr/lib/wine/wineserv
   presets=(${kept[@]+"${kept[@]}"})
 fi
 for preset in ${presets[@]+"${presets[@]}"}; do
+  if [ "$preset" = package ]; then
+    echo "== package: workflow and check"
+    if ! CMAKE_BUILD_PARALLEL_LEVEL=$jobs cmake --workflow --preset package >/dev/null ||
+       ! bash scripts/check-package.sh; then
+      status=1
+    fi
+    continue
+  fi
   echo "== $preset: configure and build"
   cmake --preset "$preset" >/dev/null
   cmake --build --preset "$preset" -j"$jobs"

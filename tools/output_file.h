@@ -31,6 +31,8 @@ class TOutputFile {
   platform::TFileStream& Stream() { return *stream_; }
   // The file being written: the temporary one, or the target itself for a device.
   const std::string& WrittenPath() const { return plan_.temp.empty() ? path_ : plan_.temp; }
+  // True when the target is written directly (a device or a pipe): it may not be seekable.
+  bool Direct() const { return plan_.temp.empty(); }
   // Permission bits for the result instead of the target's (POSIX).
   void SetPermissions(std::filesystem::perms perms);
   // EInterrupted when an interrupt has come since the file was made. Long work calls it often.

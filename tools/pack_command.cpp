@@ -151,11 +151,17 @@ void PackCommand(const Options& options, CommandContext& context) {
     } catch (const std::exception&) {
       RethrowInEnglish("", options.archive);
     }
-    if (launcher) {
-      platform::TMemoryStream memory;  // the archive of a launcher
+    if (launcher || out->Direct()) {
+      // The archive of a launcher, or one for a pipe (the writer seeks back to each header), is
+      // made in memory first.
+      platform::TMemoryStream memory;
       length = WriteArchive(memory, items, options, bar, out.get());
       CheckReadBack(memory, items.size());
-      WriteLauncher(*out, stubPath, stub, memory.Bytes());
+      const std::vector<uint8_t>& bytes = memory.Bytes();
+      if (launcher)
+        WriteLauncher(*out, stubPath, stub, bytes);
+      else if (!bytes.empty())
+        out->Stream().WriteBuffer(bytes.data(), static_cast<int32_t>(bytes.size()));
     } else {
       length = WriteArchive(out->Stream(), items, options, bar, out.get());
       CheckReadBack(out->Stream(), items.size());

@@ -1,5 +1,5 @@
 # What an output replaces: a link keeps pointing to the new file, an existing file keeps its
-# permission bits, a device is written directly; a read-only file and a folder are refused.
+# permission bits, a pipe is written directly; a read-only file and a folder are refused.
 mkdir tree
 printf 'a' >tree/a.txt
 touch -d '2020-01-01 12:00' tree/a.txt
@@ -17,9 +17,22 @@ quarnel pack -o private.zolt -C tree .
 echo "private: $?"
 ls -l private.zolt | cut -c1-10
 
-quarnel pack -o /dev/null -C tree .
-echo "device: $?"
-[ -c /dev/null ] && echo "  /dev/null is still a device"
+# A pipe is written directly (a pack through memory, as the archive writer seeks back), and is
+# never removed, also when the command fails. The shell keeps a writer open (fd 3), so that the
+# reader ends whatever quarnel does.
+mkfifo pipe
+exec 3<>pipe
+cat pipe >received 3>&- &
+quarnel pack -o pipe -C tree .
+echo "pipe: $?"
+mkdir bad
+mkfifo bad/fifo
+quarnel pack -o pipe -C bad .
+echo "pipe, failing: $?"
+exec 3>&-
+wait
+[ -p pipe ] && echo "  still a pipe"
+quarnel list received | tail -n 1
 
 printf 'old' >readonly.zolt
 chmod 444 readonly.zolt
