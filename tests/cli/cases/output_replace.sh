@@ -32,7 +32,7 @@ echo "pipe, failing: $?"
 exec 3>&-
 wait
 [ -p pipe ] && echo "  still a pipe"
-quarnel list received | tail -n 1
+quarnel list received | sed -n 2p
 
 printf 'old' >readonly.zolt
 chmod 444 readonly.zolt
