@@ -32,7 +32,11 @@ TEST(CreateFolderPath, EmptyAndRootPathsDoNothing) {
   TempDir dir;
   expandertest::CurrentFolder here(dir.Path());
   const std::string root = fs::path(dir.Folder()).root_path().string();
-  std::vector<std::string> paths = {"", root, "ab", "a\\"};
+  std::vector<std::string> paths = {"", root};
+#ifdef _WIN32
+  // Short paths count as a drive root such as "D:" on Windows; POSIX creates them (see below).
+  for (const char* shortPath : {"ab", "a\\"}) paths.push_back(shortPath);
+#endif
   if (root.size() > 1) paths.push_back(root.substr(0, root.size() - 1));  // "C:" on Windows
   for (const std::string& path : paths) {
     EXPECT_FALSE(TryCreateFolderPath(path)) << "'" << path << "'";
