@@ -3,12 +3,16 @@
 #include "expander/quarnel.h"
 #include "tools/commands.h"
 #include "tools/exe_format/file_bytes.h"
+#include "tools/launcher_branding.h"
 #include "tools/launcher_stub.h"
 #include "tools/output_file.h"
 
 namespace tools {
 
 void EmbedCommand(const Options& options, CommandContext& context) {
+  // The inputs are read and checked before the stub is looked for: a bad icon or version string
+  // is reported as such, whatever the stub.
+  const LauncherBranding branding = ReadLauncherBranding(options);
   LauncherTarget target = LauncherTarget::kLinux;
   const bool hasTarget = ParseLauncherTarget(options.launcher, target);
   const std::string stubPath = options.stub.empty()
@@ -25,8 +29,9 @@ void EmbedCommand(const Options& options, CommandContext& context) {
   // Written beside the target and renamed: replacing the archive of a launcher in place cannot
   // destroy the launcher when the write fails.
   TOutputFile out(options.output);
-  WriteLauncher(out, stubPath, stub, archive);
+  const EmbedReport report = WriteLauncher(out, stubPath, stub, archive, branding);
   out.Commit();
+  ReportEmbedding(report, stubPath, options.output, context);
 }
 
 }  // namespace tools

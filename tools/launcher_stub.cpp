@@ -62,9 +62,11 @@ void CheckStubFormat(const std::vector<uint8_t>& stub, LauncherTarget target,
     throw platform::Exception("'" + path + "' is not a Linux (ELF) launcher stub");
 }
 
-void WriteLauncher(TOutputFile& out, const std::string& stubPath, const std::vector<uint8_t>& stub,
-                   const std::vector<uint8_t>& archive) {
-  std::vector<uint8_t> launcher = EmbedArchive(stub, archive);
+EmbedReport WriteLauncher(TOutputFile& out, const std::string& stubPath,
+                          const std::vector<uint8_t>& stub, const std::vector<uint8_t>& archive,
+                          const LauncherBranding& branding) {
+  EmbedReport report;
+  std::vector<uint8_t> launcher = EmbedArchive(stub, archive, branding, &report);
   out.CheckInterrupt();
   if (!launcher.empty())
     out.Stream().WriteBuffer(launcher.data(), static_cast<int32_t>(launcher.size()));
@@ -72,6 +74,7 @@ void WriteLauncher(TOutputFile& out, const std::string& stubPath, const std::vec
   std::error_code ec;
   const fs::perms perms = fs::status(PathFromSystem(stubPath), ec).permissions();
   if (!ec) out.SetPermissions(perms | fs::perms::owner_write);
+  return report;
 }
 
 }  // namespace tools

@@ -36,9 +36,10 @@ std::string FindStub(LauncherTarget target, const std::string& exePath, const st
 void CheckStubFormat(const std::vector<uint8_t>& stub, LauncherTarget target,
                      const std::string& path);
 
-// Writes to out the stub read from stubPath carrying archive, with the stub's permission bits
-// (and the owner's write bit, so that it can be embedded into again).
-void WriteLauncher(TOutputFile& out, const std::string& stubPath, const std::vector<uint8_t>& stub,
-                   const std::vector<uint8_t>& archive);
+// Writes to out the stub read from stubPath carrying archive and branded, with the stub's
+// permission bits (and the owner's write bit, so that it can be embedded into again).
+EmbedReport WriteLauncher(TOutputFile& out, const std::string& stubPath,
+                          const std::vector<uint8_t>& stub, const std::vector<uint8_t>& archive,
+                          const LauncherBranding& branding);
 
 }  // namespace tools

@@ -31,7 +31,12 @@ enum OptionId : unsigned {
   kOptCodePage = 1u << 12,
   kOptExclude = 1u << 13,
   kOptQuiet = 1u << 14,
+  kOptIcon = 1u << 15,
+  kOptVersionInfo = 1u << 16,
 };
+
+// The options that brand a Windows launcher.
+constexpr unsigned kOptBranding = kOptIcon | kOptVersionInfo;
 
 struct OptionRule {
   OptionId id;
@@ -42,14 +47,15 @@ struct OptionRule {
 };
 
 constexpr OptionRule kOptionRules[] = {
-    {kOptModule, "module", 0, false, false},       {kOptKey, "key", 0, true, false},
-    {kOptUnsafe, "unsafe-paths", 0, false, false}, {kOptDir, "directory", 'C', true, false},
-    {kOptMethod, "method", 'm', true, false},      {kOptSize, "size", 0, true, false},
-    {kOptOutput, "output", 'o', true, false},      {kOptStub, "stub", 0, true, false},
-    {kOptArchive, "archive", 0, true, false},      {kOptBest, "best", 0, false, false},
-    {kOptLauncher, "launcher", 0, true, false},    {kOptTarget, "target", 0, true, false},
-    {kOptCodePage, "codepage", 0, true, false},    {kOptExclude, "exclude", 0, true, true},
-    {kOptQuiet, "quiet", 'q', false, false},
+    {kOptModule, "module", 0, false, false},          {kOptKey, "key", 0, true, false},
+    {kOptUnsafe, "unsafe-paths", 0, false, false},    {kOptDir, "directory", 'C', true, false},
+    {kOptMethod, "method", 'm', true, false},         {kOptSize, "size", 0, true, false},
+    {kOptOutput, "output", 'o', true, false},         {kOptStub, "stub", 0, true, false},
+    {kOptArchive, "archive", 0, true, false},         {kOptBest, "best", 0, false, false},
+    {kOptLauncher, "launcher", 0, true, false},       {kOptTarget, "target", 0, true, false},
+    {kOptCodePage, "codepage", 0, true, false},       {kOptExclude, "exclude", 0, true, true},
+    {kOptQuiet, "quiet", 'q', false, false},          {kOptIcon, "icon", 0, true, false},
+    {kOptVersionInfo, "version-info", 0, true, true},
 };
 
 // The help line of --codepage, shared by the commands that read or write entry names.
@@ -105,8 +111,9 @@ constexpr CommandRule kCommands[] = {
      "  IN, OUT       files; standard input and output when left out or \"-\"\n",
      kOptMethod | kOptBest, 0, 2},
     {Command::kPack, "pack", "write an archive of files and folders",
-     "pack -o ARCHIVE [-m none|rle|lzh] [--best] [--launcher windows|linux [--stub EXE]]\n"
-     "               [-C DIR] [--exclude PATTERN]... [--codepage N] [-q] PATH...",
+     "pack -o ARCHIVE [-m none|rle|lzh] [--best] [--launcher windows|linux [--stub EXE]\n"
+     "               [--icon FILE.ico] [--version-info KEY=VALUE]...] [-C DIR]\n"
+     "               [--exclude PATTERN]... [--codepage N] [-q] PATH...",
      "  -o ARCHIVE    archive to write (with --launcher: the launcher); \"-\" writes the\n"
      "                archive to standard output\n"
      "  -m METHOD     none, rle or lzh (default: lzh)\n"
@@ -114,6 +121,10 @@ constexpr CommandRule kCommands[] = {
      "  --launcher windows|linux  write a launcher that carries the archive, made from the\n"
      "                installed stub for that system\n"
      "  --stub EXE    with --launcher: this stub instead of the installed one\n"
+     "  --icon FILE.ico  with --launcher windows: the launcher's icon, every image of FILE.ico\n"
+     "  --version-info KEY=VALUE  with --launcher windows: a string of the version information,\n"
+     "                KEY one of ProductName, ProductVersion, FileVersion, CompanyName,\n"
+     "                FileDescription, LegalCopyright, OriginalFilename; repeatable\n"
      "  -C DIR        names are relative to DIR (default: the current folder)\n"
      "  --exclude PATTERN  leave out the paths that match the shell pattern (repeatable); a\n"
      "                pattern without \"/\" matches any one name in the "
@@ -121,16 +132,22 @@ constexpr CommandRule kCommands[] = {
      "  PATH...       files and folders below DIR; folders are packed in name order and\n"
      "                symbolic links are followed\n",
      kOptOutput | kOptMethod | kOptBest | kOptDir | kOptLauncher | kOptStub | kOptCodePage |
-         kOptExclude | kOptQuiet,
+         kOptExclude | kOptQuiet | kOptBranding,
      1, -1},
     {Command::kEmbed, "embed", "make a launcher that carries an archive",
-     "embed (--stub EXE | --target windows|linux) --archive ARCHIVE -o OUT",
+     "embed (--stub EXE | --target windows|linux) --archive ARCHIVE -o OUT\n"
+     "               [--icon FILE.ico] [--version-info KEY=VALUE]...",
      "  --stub EXE    launcher stub, a Windows PE or a Linux ELF executable\n"
      "  --target windows|linux  the installed stub for that system (with --stub: check\n"
      "                that EXE is one)\n"
      "  --archive ARCHIVE  archive to carry as the \"MyArchiv\" resource\n"
-     "  -o OUT        launcher to write; an archive already in the stub is replaced\n",
-     kOptStub | kOptTarget | kOptArchive | kOptOutput, 0, 0},
+     "  -o OUT        launcher to write; an archive already in the stub is replaced\n"
+     "  --icon FILE.ico  Windows: the launcher's icon, every image of FILE.ico\n"
+     "  --version-info KEY=VALUE  Windows: a string of the version information, KEY one of\n"
+     "                ProductName, ProductVersion, FileVersion, CompanyName,\n"
+     "                FileDescription, LegalCopyright, OriginalFilename; repeatable\n"
+     "A signed stub loses its signature (it would not match the launcher); sign OUT afterwards.\n",
+     kOptStub | kOptTarget | kOptArchive | kOptOutput | kOptBranding, 0, 0},
 };
 
 std::string GeneralHelp() {
@@ -262,6 +279,14 @@ std::string Apply(const OptionRule& o, const std::string& value, const CommandRu
     case kOptQuiet:
       opts.quiet = true;
       break;
+    case kOptIcon:
+      if (value.empty()) return "empty file name for --icon";
+      opts.icon = value;
+      break;
+    case kOptVersionInfo:
+      // KEY and VALUE are checked with the other inputs, before anything is written.
+      opts.versionInfo.push_back(value);
+      break;
   }
   return {};
 }
@@ -356,6 +381,10 @@ ParseResult ParseCommand(const CommandRule& c, const std::vector<std::string>& a
       if (!(seen & kOptOutput)) return Usage("option '-o' is required", &c);
       if ((seen & kOptStub) && !(seen & kOptLauncher))
         return Usage("option '--stub' needs '--launcher'", &c);
+      if ((seen & kOptBranding) && opts.launcher != "windows")
+        return Usage(std::string("option '") + ((seen & kOptIcon) ? "--icon" : "--version-info") +
+                         "' needs '--launcher windows'",
+                     &c);
       opts.archive = opts.output;
       opts.output.clear();
       opts.names = operands;
@@ -365,6 +394,10 @@ ParseResult ParseCommand(const CommandRule& c, const std::vector<std::string>& a
         return Usage("option '--stub' or '--target' is required", &c);
       if (!(seen & kOptArchive)) return Usage("option '--archive' is required", &c);
       if (!(seen & kOptOutput)) return Usage("option '-o' is required", &c);
+      if ((seen & kOptBranding) && opts.launcher == "linux")
+        return Usage(std::string("option '") + ((seen & kOptIcon) ? "--icon" : "--version-info") +
+                         "' brands a Windows launcher, not a Linux one",
+                     &c);
       break;
   }
   ParseResult r;

@@ -29,6 +29,9 @@ struct Options {
   int codePage = 1252;               // --codepage: Windows code page of the entry names
   std::vector<std::string> excludes;  // pack --exclude: shell patterns of paths left out
   bool quiet = false;                 // -q: no progress bar and no summary
+  std::string icon;                   // embed, pack --launcher: --icon, a .ico file
+  std::vector<std::string>
+      versionInfo;  // embed, pack --launcher: --version-info KEY=VALUE, in order
 };
 
 struct ParseResult {

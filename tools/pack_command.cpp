@@ -22,6 +22,7 @@
 #include "tools/archive_writer/archive_writer.h"
 #include "tools/commands.h"
 #include "tools/exe_format/file_bytes.h"
+#include "tools/launcher_branding.h"
 #include "tools/launcher_stub.h"
 #include "tools/listing.h"
 #include "tools/messages.h"
@@ -117,7 +118,9 @@ void PackCommand(const Options& options, CommandContext& context) {
     throw ECommandError("a launcher is written to a file: '-o -' writes a bare archive only");
   std::string stubPath;
   std::vector<uint8_t> stub;
+  LauncherBranding branding;
   if (launcher) {
+    branding = ReadLauncherBranding(options);
     stubPath = options.stub.empty() ? FindStub(system, context.executable, context.stubFolder)
                                     : options.stub;
     stub = ReadFileBytes(stubPath);
@@ -146,6 +149,7 @@ void PackCommand(const Options& options, CommandContext& context) {
     // Made after the walk: the walk fails before any output exists, and the temporary file
     // beside the target is never met among the files to pack.
     std::unique_ptr<TOutputFile> out;
+    EmbedReport report;
     try {
       out = std::make_unique<TOutputFile>(options.archive);
     } catch (const std::exception&) {
@@ -159,7 +163,7 @@ void PackCommand(const Options& options, CommandContext& context) {
       CheckReadBack(memory, items.size());
       const std::vector<uint8_t>& bytes = memory.Bytes();
       if (launcher)
-        WriteLauncher(*out, stubPath, stub, bytes);
+        report = WriteLauncher(*out, stubPath, stub, bytes, branding);
       else if (!bytes.empty())
         out->Stream().WriteBuffer(bytes.data(), static_cast<int32_t>(bytes.size()));
     } else {
@@ -167,6 +171,7 @@ void PackCommand(const Options& options, CommandContext& context) {
       CheckReadBack(out->Stream(), items.size());
     }
     out->Commit();
+    ReportEmbedding(report, stubPath, options.archive, context);
   }
 
   if (talk) {

@@ -245,6 +245,33 @@ TEST(OptionsRun, LauncherTargets) {
   }
 }
 
+// The branding of a Windows launcher: --icon once, --version-info as often as needed, in order;
+// their KEY=VALUE and the icon are checked when the command runs.
+TEST(OptionsRun, LauncherBranding) {
+  struct Case {
+    const char* line;
+    const char* icon;
+    std::vector<std::string> versionInfo;
+  };
+  const Case cases[] = {
+      {"embed --target windows --archive a -o o --icon logo.ico", "logo.ico", {}},
+      {"embed --stub s.exe --archive a -o o --version-info ProductName=Acme "
+       "--version-info=FileVersion=1.2 --version-info Bogus",
+       "",
+       {"ProductName=Acme", "FileVersion=1.2", "Bogus"}},
+      {"pack --launcher windows --icon=a.ico --version-info CompanyName=Acme -o a.exe x",
+       "a.ico",
+       {"CompanyName=Acme"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.line);
+    ParseResult r = ParseCommandLine(Split(c.line));
+    ASSERT_EQ(r.kind, Kind::kRun) << r.text;
+    EXPECT_EQ(r.options.icon, c.icon);
+    EXPECT_EQ(r.options.versionInfo, c.versionInfo);
+  }
+}
+
 TEST(OptionsMessage, HelpAndVersion) {
   ParseResult version = ParseCommandLine({"--version"});
   EXPECT_EQ(version.kind, Kind::kMessage);
@@ -310,6 +337,15 @@ TEST(OptionsUsageError, MessagesAndHint) {
       {"pack --target linux -o a x", "quarnel: unknown option '--target'"},
       {"embed --launcher linux --archive a -o o", "quarnel: unknown option '--launcher'"},
       {"embed --stub s --archive a -o o extra", "quarnel: too many arguments"},
+      {"pack --icon a.ico -o a x", "quarnel: option '--icon' needs '--launcher windows'"},
+      {"pack --launcher linux --version-info ProductName=x -o a x",
+       "quarnel: option '--version-info' needs '--launcher windows'"},
+      {"embed --target linux --icon a.ico --archive a -o o",
+       "quarnel: option '--icon' brands a Windows launcher, not a Linux one"},
+      {"embed --stub s --icon a.ico --icon b.ico --archive a -o o",
+       "quarnel: option '--icon' given twice"},
+      {"embed --stub s --icon= --archive a -o o", "quarnel: empty file name for --icon"},
+      {"list --icon a.ico a", "quarnel: unknown option '--icon'"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.line);

@@ -7,6 +7,7 @@
 #include "platform/exceptions.h"
 #include "platform/restable.h"
 #include "tools/exe_format/pe_resources.h"
+#include "tools/exe_format/pe_signature.h"
 
 namespace tools {
 namespace {
@@ -17,9 +18,13 @@ const char kResourceName[] = "MYARCHIV";
 // The name the launcher asks for, as its error messages show it.
 const char kLookupName[] = "MyArchiv";
 
-std::vector<uint8_t> EmbedInPe(const std::vector<uint8_t>& stub,
-                               const std::vector<uint8_t>& archive) {
+std::vector<uint8_t> EmbedInPe(std::vector<uint8_t> stub, const std::vector<uint8_t>& archive,
+                               const LauncherBranding& branding, EmbedReport& report) {
+  // The certificate table goes first, so that it is not carried along as data after the sections.
+  report.signatureRemoved = RemovePeSignature(stub);
   std::vector<PeResource> resources = ReadPeResources(stub);
+  if (!branding.icon.empty()) SetIconResources(resources, branding.icon);
+  if (!branding.versionInfo.empty()) SetVersionStrings(resources, branding.versionInfo);
   PeResource r;
   r.type = ResourceId::Name(kResourceType);
   r.name = ResourceId::Name(kResourceName);
@@ -83,11 +88,16 @@ ExecutableFormat DetectExecutableFormat(ByteSource& file) {
 }
 
 std::vector<uint8_t> EmbedArchive(const std::vector<uint8_t>& stub,
-                                  const std::vector<uint8_t>& archive) {
+                                  const std::vector<uint8_t>& archive,
+                                  const LauncherBranding& branding, EmbedReport* report) {
+  EmbedReport ignored;
   switch (DetectExecutableFormat(stub)) {
     case ExecutableFormat::kPe:
-      return EmbedInPe(stub, archive);
+      return EmbedInPe(stub, archive, branding, report ? *report : ignored);
     case ExecutableFormat::kElf:
+      if (!branding.Empty())
+        throw platform::Exception(
+            "an icon and version information can only be given to a Windows launcher");
       return EmbedInElf(stub, archive);
     case ExecutableFormat::kOther:
       break;

@@ -10,6 +10,8 @@
 #include <vector>
 
 #include "tools/exe_format/byte_source.h"
+#include "tools/exe_format/icon_resources.h"
+#include "tools/exe_format/version_resource.h"
 
 namespace tools {
 
@@ -19,10 +21,28 @@ enum class ExecutableFormat { kPe, kElf, kOther };
 ExecutableFormat DetectExecutableFormat(const std::vector<uint8_t>& file);
 ExecutableFormat DetectExecutableFormat(ByteSource& file);
 
+// What a Windows launcher shows of its maker: its icon and the strings of its version
+// information. Empty: the stub's own are kept.
+struct LauncherBranding {
+  std::vector<IconImage> icon;             // replaces the stub's icons when not empty
+  std::vector<VersionString> versionInfo;  // set in the stub's version information
+  bool Empty() const { return icon.empty() && versionInfo.empty(); }
+};
+
+// What embedding did beside writing the archive.
+struct EmbedReport {
+  bool signatureRemoved = false;  // the stub was signed; the launcher is not
+};
+
 // A copy of the stub that carries the archive; an archive the stub already carries is replaced
-// and every other resource is kept. Exception when the stub is neither PE nor ELF.
+// and every other resource is kept, except the icons and version strings that branding replaces.
+// A signed PE stub loses its signature (it could not cover the new bytes) and report says so; the
+// PE checksum is set. Exception when the stub is neither PE nor ELF, or when an ELF stub is to
+// be branded.
 std::vector<uint8_t> EmbedArchive(const std::vector<uint8_t>& stub,
-                                  const std::vector<uint8_t>& archive);
+                                  const std::vector<uint8_t>& archive,
+                                  const LauncherBranding& branding = {},
+                                  EmbedReport* report = nullptr);
 
 // The archive the launcher carries; EResNotFound naming "MyArchiv" when it has none, Exception
 // when the file is neither PE nor ELF.

@@ -61,9 +61,10 @@ std::vector<uint8_t> BuildResourceTree(const std::vector<PeResource>& resources,
 
 // A copy of the image that carries exactly these resources. The tree is rebuilt in place when the
 // resource section is the last one of the image, otherwise in a new last section ".rsrc"; the
-// section header, SizeOfImage, the resource data directory, the symbol table pointer and a set
-// checksum are fixed, data after the sections is kept, and a signature is dropped (it would no
-// longer match). EBadImage when the image cannot take it.
+// section header, SizeOfImage, the resource data directory, the symbol table pointer and the
+// checksum are set, data after the sections is kept, and the security directory is cleared (a
+// signature would no longer match; RemovePeSignature also cuts its certificate table off).
+// EBadImage when the image cannot take it.
 std::vector<uint8_t> ReplacePeResources(const std::vector<uint8_t>& file,
                                         const std::vector<PeResource>& resources);
 

@@ -114,8 +114,8 @@ std::vector<uint8_t> ReplacePeResources(const std::vector<uint8_t>& file,
     Put32(out, image.DataDirectoryOffset(kPeDirectorySecurity), 0);
     Put32(out, image.DataDirectoryOffset(kPeDirectorySecurity) + 4, 0);
   }
-  if (Get32(out, image.CheckSumOffset()) != 0)
-    Put32(out, image.CheckSumOffset(), ComputePeChecksum(out, image.CheckSumOffset()));
+  // Set even where the stub left it 0: signing tools and scanners compare it with the file.
+  Put32(out, image.CheckSumOffset(), ComputePeChecksum(out, image.CheckSumOffset()));
   return out;
 }
 
