@@ -29,7 +29,8 @@ for p in cmake g++ make file libgtest-dev libgmock-dev googletest libbenchmark-d
   have "$p" || need+=("$p")
 done
 if printf '%s\n' "${presets[@]}" | grep -qx win32; then
-  for p in g++-mingw-w64-i686 wine wine32:i386 xvfb xdotool imagemagick xauth; do
+  for p in g++-mingw-w64-i686 wine wine32:i386 xvfb xdotool imagemagick xauth osslsigncode \
+           openssl; do
     have "$p" || need+=("$p")
   done
 fi

@@ -5,9 +5,11 @@ demo files (names, bytes, dates, read-only bit)."""
 import os
 import shutil
 import stat
+import struct
 import subprocess
 import sys
 import time
+import zlib
 
 # A fixed time zone for the packing and the extraction, given as a rule so that no zone data is
 # needed: the stored MS-DOS times are local times and must come back as the same instants.
@@ -47,6 +49,39 @@ def compare_with_stage(stage, folder, extra=(), dates=True):
         # MS-DOS times count in steps of two seconds: the stored time is at most 2 s earlier.
         delta = sa.st_mtime - sb.st_mtime
         check(0 <= delta < 2.001, "date of %s off by %.1f s" % (name, delta))
+
+
+def _png(size):
+    """A size x size RGBA PNG file of a diagonal two-colour pattern."""
+    rows = b"".join(b"\0" + b"".join((b"\x20\x60\xc0\xff" if x > y else b"\xf0\xa0\x10\xff")
+                                     for x in range(size)) for y in range(size))
+
+    def chunk(kind, data):
+        return (struct.pack(">I", len(data)) + kind + data +
+                struct.pack(">I", zlib.crc32(kind + data) & 0xFFFFFFFF))
+    return (b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", size, size, 8, 6, 0, 0, 0))
+            + chunk(b"IDAT", zlib.compress(rows)) + chunk(b"IEND", b""))
+
+
+def _dib(size):
+    """A size x size 32-bit bitmap image as an icon holds it: BITMAPINFOHEADER (height doubled
+    for the AND mask), the pixels bottom-up, then the 1-bit AND mask (all opaque)."""
+    header = struct.pack("<IiiHHIIiiII", 40, size, 2 * size, 1, 32, 0, 0, 0, 0, 0, 0)
+    pixels = b"".join((b"\xc0\x60\x20\xff" if x > y else b"\x10\xa0\xf0\xff")
+                      for y in range(size) for x in range(size))
+    mask = b"\0" * (((size + 31) // 32) * 4 * size)
+    return header + pixels + mask
+
+
+def write_icon(path):
+    """An .ico file with the usual sizes: 16, 32 and 48 as bitmaps, 256 as a PNG image."""
+    images = [(16, _dib(16)), (32, _dib(32)), (48, _dib(48)), (256, _png(256))]
+    data = struct.pack("<HHH", 0, 1, len(images))
+    offset = 6 + 16 * len(images)
+    for size, image in images:
+        data += struct.pack("<BBBBHHII", size % 256, size % 256, 0, 0, 1, 32, len(image), offset)
+        offset += len(image)
+    open(path, "wb").write(data + b"".join(image for _, image in images))
 
 
 def corrupt_first_checksum(archive, out):

@@ -13,7 +13,9 @@ in the Failed state until the window is closed. Message box texts are read from 
 trace. Screenshots of the prompt, the confirmation and the error report land in --shots.
 
 The demo launcher of the build (--launcher, its archive linked in as an RC resource) is run once
-through the same yes road.
+through the same yes road, and so is a launcher branded with an icon and version strings and
+signed with osslsigncode and a throw-away certificate (the signature verified, the archive read
+with --module, the signature dropped with a note when that launcher is embedded into again).
 
 usage: xvfb-run -a wine_e2e.py --quarnel Q.exe --stub STUB.exe --launcher PRE_SETUP.exe
                                --stage DIR --work DIR --shots DIR
@@ -27,7 +29,7 @@ import sys
 import time
 
 from e2e_common import (FIXED_TZ, check, compare_with_stage, corrupt_first_checksum,
-                        fresh_folder, run_cases, wait_for_file)
+                        fresh_folder, run_cases, wait_for_file, write_icon)
 
 MARKER = "setup-started.txt"
 
@@ -41,6 +43,13 @@ class Wine:
     def run(self, args, cwd):
         subprocess.run(["wine"] + args, cwd=cwd, env=self.env, check=True,
                        stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, timeout=300)
+
+    def output(self, args, cwd):
+        """(exit code, standard output, standard error) of a console program."""
+        p = subprocess.run(["wine"] + args, cwd=cwd, env=self.env, capture_output=True,
+                           timeout=300)
+        return (p.returncode, p.stdout.decode("utf-8", "replace"),
+                p.stderr.decode("utf-8", "replace"))
 
     def start(self, exe, cwd, trace):
         env = dict(self.env, WINEDEBUG="-all,trace+msgbox")
@@ -141,21 +150,53 @@ def main():
     shutil.copy2(args.launcher, os.path.join(work, "pre-setup-build.exe"))
     stage = os.path.join(work, "stage")
 
+    def shell(*command):
+        return subprocess.run(list(command), cwd=work, capture_output=True).returncode
+
+    def branded_and_signed():
+        # A vendor's launcher: icon and version strings given, then signed with a certificate made
+        # for this test; osslsigncode must accept the signature, quarnel must still read the
+        # archive, and embedding into the signed launcher must drop the signature and say so.
+        write_icon(os.path.join(work, "brand.ico"))
+        wine.run(["quarnel.exe", "embed", "--stub", "stub.exe", "--archive", "demo.zolt", "-o",
+                  "branded.exe", "--icon", "brand.ico", "--version-info", "ProductName=Acme Tools",
+                  "--version-info", "FileVersion=3.1.4", "--version-info",
+                  "CompanyName=Acme"], work)
+        check(shell("openssl", "req", "-x509", "-newkey", "rsa:2048", "-nodes", "-keyout",
+                    "signer.key", "-out", "signer.pem", "-days", "2", "-subj",
+                    "/CN=Quarnel test signer") == 0, "openssl made no certificate")
+        check(shell("osslsigncode", "sign", "-certs", "signer.pem", "-key", "signer.key", "-n",
+                    "Acme Tools", "-in", "branded.exe", "-out", "pre-setup-signed.exe") == 0,
+              "osslsigncode sign failed")
+        check(shell("osslsigncode", "verify", "-CAfile", "signer.pem", "-in",
+                    "pre-setup-signed.exe") == 0, "osslsigncode verify failed")
+        for command in ("list", "test"):
+            code, out, err = wine.output(["quarnel.exe", command, "--module",
+                                          "pre-setup-signed.exe"], work)
+            check(code == 0 and "readme.txt" in out, "%s --module: %s %s" % (command, code, err))
+        code, out, err = wine.output(["quarnel.exe", "embed", "--stub", "pre-setup-signed.exe",
+                                      "--archive", "demo.zolt", "-o", "resigned.exe"], work)
+        check(code == 0 and "'pre-setup-signed.exe' was signed" in err, "embed: %s %s" % (code, err))
+        check(shell("osslsigncode", "verify", "-CAfile", "signer.pem", "-in", "resigned.exe") != 0,
+              "the launcher made from a signed one still claims a signature")
+        enter_extracts_confirms_and_starts_setup("signed", "pre-setup-signed.exe")
+
     def start(name, exe_name):
         folder = fresh_folder(work, name)
         shutil.copy2(os.path.join(work, exe_name), os.path.join(folder, "pre-setup.exe"))
         trace = os.path.join(work, name + ".trace")
         return folder, trace, wine.start("pre-setup.exe", folder, trace)
 
-    def enter_extracts_confirms_and_starts_setup():
-        folder, trace, p = start("enter", "pre-setup.exe")
+    def enter_extracts_confirms_and_starts_setup(name="enter", exe_name="pre-setup.exe"):
+        folder, trace, p = start(name, exe_name)
         prompt = wait_window("pre-SETUP")
         time.sleep(1)
-        screenshot(os.path.join(args.shots, "prompt.png"))
+        shot = "" if name == "enter" else name + "-"
+        screenshot(os.path.join(args.shots, shot + "prompt.png"))
         key(prompt, "Return")
         box = wait_window("Setup")
         time.sleep(0.5)
-        screenshot(os.path.join(args.shots, "confirmation.png"))
+        screenshot(os.path.join(args.shots, shot + "confirmation.png"))
         check(boxes(trace) == ["Press 'Enter' to start installation."], "boxes %s" % boxes(trace))
         check(not os.path.exists(os.path.join(folder, MARKER)), "setup.exe started too early")
         key(box, "Return")
@@ -220,6 +261,7 @@ def main():
     return run_cases([
         ("enter_extracts_confirms_and_starts_setup", enter_extracts_confirms_and_starts_setup),
         ("build_launcher_extracts_and_starts_setup", build_launcher_extracts_and_starts_setup),
+        ("branded_and_signed_launcher_runs", branded_and_signed),
         ("n_writes_nothing", nothing_written("no", "n")),
         ("tab_then_enter_acts_as_no", nothing_written("tab", "Tab", "Return")),
         ("arrow_then_enter_acts_as_no", nothing_written("arrow", "Right", "Return")),

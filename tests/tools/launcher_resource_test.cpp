@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "platform/exceptions.h"
 #include "platform/fs.h"
 #include "platform/resources.h"
@@ -12,6 +14,7 @@
 #include "support/tempdir.h"
 #include "tools/exe_format/file_bytes.h"
 #include "tools/exe_format/pe_image.h"
+#include "tools/exe_format/pe_resources.h"
 
 namespace tools {
 namespace {
@@ -39,6 +42,46 @@ TEST(LauncherResource, EmbedIntoOwnExecutableAndFindItWithThePlatformLookup) {
   std::vector<uint8_t> found;
   ASSERT_TRUE(platform::LoadLibraryResource(path, "TQUARNEL", "MyArchiv", found));
   EXPECT_EQ(found, second);
+}
+
+// A linker's PE image branded: the icon group and the version strings read back from the image
+// written, the archive still found by the platform's lookup.
+TEST(LauncherResource, OwnExecutableBrandedAndReadBack) {
+  std::vector<uint8_t> self = ReadFileBytes(platform::ModuleFileName());
+  if (DetectExecutableFormat(self) != ExecutableFormat::kPe) GTEST_SKIP() << "not a PE image";
+  LauncherBranding branding;
+  IconImage png;
+  png.bitCount = 32;
+  png.data = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n', 1, 2, 3};
+  IconImage dib = png;
+  dib.width = dib.height = 16;
+  dib.data.assign(60, 7);
+  dib.data[0] = 40;
+  branding.icon = {dib, png};
+  branding.versionInfo = {{"ProductName", "Acme Tools"}, {"FileVersion", "3.1.4.1"}};
+  std::vector<uint8_t> launcher = EmbedArchive(self, FakeArchive('c', 500), branding);
+
+  std::vector<PeResource> resources = ReadPeResources(launcher);
+  std::vector<IconImage> icons = ReadIconGroup(resources);
+  ASSERT_EQ(icons.size(), 2u);
+  EXPECT_EQ(icons[0].data, dib.data);
+  EXPECT_EQ(icons[1].data, png.data);
+  std::vector<uint8_t> version;
+  ASSERT_TRUE(FindPeResource(launcher, ResourceId::Number(16), ResourceId::Number(1), version));
+  VersionInfoView view = ReadVersionInfo(version);
+  ASSERT_FALSE(view.strings.empty());
+  EXPECT_NE(std::find(view.strings.begin(), view.strings.end(),
+                      std::make_pair(std::string("ProductName"), std::string("Acme Tools"))),
+            view.strings.end());
+  EXPECT_EQ(view.fileVersionMs, 0x00030001u);
+  EXPECT_EQ(view.fileVersionLs, 0x00040001u);
+
+  testsupport::TempDir dir;
+  std::string path = dir.Folder() + "branded.exe";
+  WriteFileBytes(path, launcher);
+  std::vector<uint8_t> found;
+  ASSERT_TRUE(platform::LoadLibraryResource(path, "TQUARNEL", "MyArchiv", found));
+  EXPECT_EQ(found, FakeArchive('c', 500));
 }
 
 TEST(LauncherResource, OwnChecksumAgreesWithTheLinker) {
