@@ -5,7 +5,7 @@ driven with xdotool.
 Packs the staged demo folder with the cross-built quarnel.exe under a fixed time zone, embeds it
 into the bare stub with `quarnel embed` (a PE resource), and runs the launcher in a Wine prefix
 of its own (so that nothing else running under Wine is touched): Enter at the prompt extracts
-the demo (names, bytes, dates, read-only bit), the confirmation box "Setup" appears, Enter in it
+the demo and a file "café.txt" (names, bytes, dates, read-only bit), the confirmation box "Setup" appears, Enter in it
 starts the demo setup.exe, which leaves its marker, and the launcher ends with exit code 0; Tab
 or an arrow key then Enter, "n", and Escape followed by Alt+F4 write nothing; the stub without an archive and a
 launcher with a corrupted entry show the default error report (caption "pre-Setup") and stay
@@ -32,6 +32,7 @@ from e2e_common import (FIXED_TZ, check, compare_with_stage, corrupt_first_check
                         fresh_folder, run_cases, wait_for_file, write_icon)
 
 MARKER = "setup-started.txt"
+CAFE = "caf\u00e9.txt"
 
 
 class Wine:
@@ -141,7 +142,13 @@ def main():
     shutil.copy2(args.quarnel, os.path.join(work, "quarnel.exe"))
     shutil.copy2(args.stub, os.path.join(work, "stub.exe"))
     shutil.copytree(args.stage, os.path.join(work, "stage"), copy_function=shutil.copy2)
+    # A name outside ASCII: the Windows quarnel stores it in the ANSI code page (Windows-1252),
+    # and the launcher must write it back under the same name.
+    with open(os.path.join(work, "stage", CAFE), "wb") as f:
+        f.write(b"caf\xc3\xa9\n")
     wine.run(["quarnel.exe", "pack", "-o", "demo.zolt", "-m", "lzh", "-C", "stage", "."], work)
+    check(b"caf\xe9.txt" in open(os.path.join(work, "demo.zolt"), "rb").read(),
+          "the archive does not hold the name %s in Windows-1252" % CAFE)
     wine.run(["quarnel.exe", "embed", "--stub", "stub.exe", "--archive", "demo.zolt", "-o",
               "pre-setup.exe"], work)
     corrupt_first_checksum(os.path.join(work, "demo.zolt"), os.path.join(work, "corrupt.zolt"))
@@ -205,6 +212,11 @@ def main():
         key(wait_window("Fenwold 2.2 Setup"), "Return")  # the stand-in's own box
         wine.wait_all()
         compare_with_stage(stage, folder, extra=("pre-setup.exe", MARKER))
+        # From the Windows side: the launcher wrote the file under its Windows name.
+        listing = subprocess.run(["wine", "cmd", "/c", "dir", "/b"], cwd=folder, env=wine.env,
+                                 capture_output=True, timeout=120).stdout
+        check(CAFE in listing.decode("utf-8", "replace") or b"caf\xe9.txt" in listing
+              or b"caf\x82.txt" in listing, "Windows sees no %s: %r" % (CAFE, listing))
 
     def build_launcher_extracts_and_starts_setup():
         # Packed at build time in the build's time zone: names, bytes and the read-only bit.
@@ -215,7 +227,7 @@ def main():
         check(wait_for_file(os.path.join(folder, MARKER), 30), "setup.exe left no marker")
         key(wait_window("Fenwold 2.2 Setup"), "Return")
         wine.wait_all()
-        compare_with_stage(stage, folder, extra=("pre-setup.exe", MARKER), dates=False)
+        compare_with_stage(args.stage, folder, extra=("pre-setup.exe", MARKER), dates=False)
 
     def nothing_written(name, *keys):
         def case():
