@@ -3,15 +3,26 @@
 
 #include "tools/exe_format/file_bytes.h"
 #include "tools/messages.h"
+#include "tools/system_path.h"
 
 namespace tools {
+namespace {
+
+// Command-line text is in the system code page (UTF-8 on Linux, the ANSI code page on Windows);
+// version strings are taken as UTF-8.
+std::string Utf8FromSystem(const std::string& text) {
+  const auto utf8 = PathFromSystem(text).u8string();
+  return std::string(utf8.begin(), utf8.end());
+}
+
+}  // namespace
 
 LauncherBranding ReadLauncherBranding(const Options& options) {
   LauncherBranding branding;
   if (!options.icon.empty())
     branding.icon = ParseIcoFile(ReadFileBytes(options.icon), options.icon);
   for (const std::string& assignment : options.versionInfo)
-    branding.versionInfo.push_back(ParseVersionString(assignment));
+    branding.versionInfo.push_back(ParseVersionString(Utf8FromSystem(assignment)));
   return branding;
 }
 
