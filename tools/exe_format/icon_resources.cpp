@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "tools/exe_format/le_bytes.h"
+#include "tools/exe_format/version_resource.h"
 
 namespace tools {
 namespace {
@@ -15,7 +16,6 @@ constexpr size_t kEntryBytesInRes = 8;                  // u32, in both kinds of
 constexpr size_t kIcoEntryOffset = 12;                  // u32 file offset of the image
 constexpr size_t kGroupEntryId = 12;                    // u16 RT_ICON id
 constexpr uint16_t kIconType = 1;                       // ICONDIR type of an icon (2: a cursor)
-constexpr uint16_t kVersionType = 16;                   // RT_VERSION
 constexpr uint32_t kDibHeaderSizes[] = {40, 108, 124};  // BITMAPINFOHEADER, V4, V5
 const uint8_t kPngSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
 
@@ -97,7 +97,7 @@ void SetIconResources(std::vector<PeResource>& resources, const std::vector<Icon
   }
   if (!groupFound)
     for (const PeResource& r : resources)
-      if (IsType(r, kVersionType)) {
+      if (IsType(r, kResourceTypeVersion)) {
         language = r.language;
         break;
       }
