@@ -26,7 +26,8 @@ run("lzh +24 .* a\\.txt" launcher.exe list --module launcher.exe)
 file(WRITE ${WORK}/b.txt "second\n")
 run("" launcher.exe pack -o b.zolt -m none b.txt)
 run("" launcher.exe embed --stub launcher.exe --archive b.zolt -o launcher2.exe)
-run("^none +7 +7 [^\n]* b\\.txt\n$" launcher2.exe list --module launcher2.exe)
+# The listing has a header and a totals line around the one entry.
+run("\nnone +7 +7 [^\n]* b\\.txt\ntotal +7 +7 " launcher2.exe list --module launcher2.exe)
 
 if(OBJDUMP)
   execute_process(COMMAND ${OBJDUMP} -p ${WORK}/launcher2.exe OUTPUT_VARIABLE dump)

@@ -186,6 +186,10 @@ def main():
         check(code == 0 and "'pre-setup-signed.exe' was signed" in err, "embed: %s %s" % (code, err))
         check(shell("osslsigncode", "verify", "-CAfile", "signer.pem", "-in", "resigned.exe") != 0,
               "the launcher made from a signed one still claims a signature")
+        # Nothing of the signature is left: the same launcher as one made from the unsigned stub.
+        with open(os.path.join(work, "resigned.exe"), "rb") as a, \
+                open(os.path.join(work, "branded.exe"), "rb") as b:
+            check(a.read() == b.read(), "the launcher made from the signed one differs")
         enter_extracts_confirms_and_starts_setup("signed", "pre-setup-signed.exe")
 
     def start(name, exe_name):
