@@ -64,7 +64,12 @@ std::unique_ptr<platform::ByteStream> OpenArchiveInput(const std::string& path, 
   // The archive is read in place: only the launcher's headers and resource directory are read
   // to find it, so a large archive costs no more memory than the archive file itself.
   StreamSource launcher(*stream, CheckedFileSize(*stream, path));
-  ArchiveRange range = LocateEmbeddedArchive(launcher);
+  ArchiveRange range;
+  try {
+    range = LocateEmbeddedArchive(launcher);
+  } catch (const std::exception&) {
+    RethrowInEnglish(path, "");
+  }
   return std::make_unique<TRangeStream>(std::move(stream), static_cast<int64_t>(range.offset),
                                         static_cast<int64_t>(range.size));
 }

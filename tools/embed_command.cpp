@@ -1,10 +1,9 @@
 // embed: a launcher that carries an archive as its "MyArchiv" resource.
 #include "expander/archive_format.h"
-#include "expander/quarnel.h"
 #include "tools/commands.h"
-#include "tools/exe_format/file_bytes.h"
 #include "tools/launcher_branding.h"
 #include "tools/launcher_stub.h"
+#include "tools/messages.h"
 #include "tools/output_file.h"
 
 namespace tools {
@@ -18,14 +17,14 @@ void EmbedCommand(const Options& options, CommandContext& context) {
   const std::string stubPath = options.stub.empty()
                                    ? FindStub(target, context.executable, context.stubFolder)
                                    : options.stub;
-  std::vector<uint8_t> stub = ReadFileBytes(stubPath);
+  std::vector<uint8_t> stub = ReadInputFile(stubPath);
   if (hasTarget) CheckStubFormat(stub, target, stubPath);
-  std::vector<uint8_t> archive = ReadFileBytes(options.archive);
+  std::vector<uint8_t> archive = ReadInputFile(options.archive);
   // A launcher with something else in place of its archive would only fail when it is run.
   if (archive.size() < static_cast<size_t>(expander::ArchiveHeaderSize) ||
       !std::equal(expander::ArchiveSignature.begin(), expander::ArchiveSignature.end(),
                   archive.begin()))
-    throw expander::EInvalidHeader();
+    throw ECommandError(Quoted(options.archive) + ": not an archive");
   // Written beside the target and renamed: replacing the archive of a launcher in place cannot
   // destroy the launcher when the write fails.
   TOutputFile out(options.output);

@@ -1,7 +1,7 @@
 // Reading the branding options of a launcher.
 #include "tools/launcher_branding.h"
 
-#include "tools/exe_format/file_bytes.h"
+#include "tools/launcher_stub.h"
 #include "tools/messages.h"
 #include "tools/system_path.h"
 
@@ -20,7 +20,7 @@ std::string Utf8FromSystem(const std::string& text) {
 LauncherBranding ReadLauncherBranding(const Options& options) {
   LauncherBranding branding;
   if (!options.icon.empty())
-    branding.icon = ParseIcoFile(ReadFileBytes(options.icon), options.icon);
+    branding.icon = ParseIcoFile(ReadInputFile(options.icon), options.icon);
   for (const std::string& assignment : options.versionInfo)
     branding.versionInfo.push_back(ParseVersionString(Utf8FromSystem(assignment)));
   return branding;

@@ -5,6 +5,8 @@
 #include <system_error>
 
 #include "platform/exceptions.h"
+#include "tools/exe_format/file_bytes.h"
+#include "tools/messages.h"
 #include "tools/system_path.h"
 
 namespace fs = std::filesystem;
@@ -51,6 +53,17 @@ std::string FindStub(LauncherTarget target, const std::string& exePath,
   throw platform::Exception(std::string("no ") + kind + " launcher stub found (looked for " +
                             (looked.empty() ? StubFileName(target) : looked) +
                             "); name one with --stub or set QUARNEL_STUB_DIR");
+}
+
+std::vector<uint8_t> ReadInputFile(const std::string& path) {
+  std::error_code ec;
+  if (fs::is_directory(PathFromSystem(path), ec))
+    throw ECommandError(Quoted(path) + " is a folder, not a file");
+  try {
+    return ReadFileBytes(path);
+  } catch (const std::exception&) {
+    RethrowInEnglish("", path);
+  }
 }
 
 void CheckStubFormat(const std::vector<uint8_t>& stub, LauncherTarget target,

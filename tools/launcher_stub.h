@@ -31,6 +31,10 @@ std::vector<std::string> StubCandidates(LauncherTarget target, const std::string
 // The first candidate that is a file; Exception listing the places otherwise.
 std::string FindStub(LauncherTarget target, const std::string& exePath, const std::string& stubDir);
 
+// The bytes of a file that goes into a launcher (the stub, the archive, the icon); ECommandError
+// with quarnel's message when it is a folder or cannot be read.
+std::vector<uint8_t> ReadInputFile(const std::string& path);
+
 // Exception naming path when the stub's format is not that of target (PE for Windows, ELF for
 // Linux).
 void CheckStubFormat(const std::vector<uint8_t>& stub, LauncherTarget target,

@@ -45,6 +45,9 @@ std::string EnglishMessage(const std::exception& e, const std::string& archive,
   std::string entry = what.empty() ? in : in + Quoted(what) + ": ";
   if (dynamic_cast<const ECommandError*>(&e)) return e.what();
   if (dynamic_cast<const expander::EInvalidHeader*>(&e)) return in + "not an archive";
+  // --module on an executable that carries no archive.
+  if (dynamic_cast<const platform::EResNotFound*>(&e))
+    return in + "no archive in it (no \"MyArchiv\" resource)";
   if (dynamic_cast<const expander::EInvalidHeaderArchiveType*>(&e))
     return in + "unsupported archive type";
   if (dynamic_cast<const expander::EUnrecognizedCompressionMethod*>(&e))

@@ -123,7 +123,7 @@ void PackCommand(const Options& options, CommandContext& context) {
     branding = ReadLauncherBranding(options);
     stubPath = options.stub.empty() ? FindStub(system, context.executable, context.stubFolder)
                                     : options.stub;
-    stub = ReadFileBytes(stubPath);
+    stub = ReadInputFile(stubPath);
     CheckStubFormat(stub, system, stubPath);
   }
 

@@ -1,11 +1,11 @@
 // Finding the archive inside a launcher file without reading the archive: LocateEmbeddedArchive
 // must give exactly the bytes that ReadEmbeddedArchive copies out of the whole file, and
-// `--module` (OpenArchiveInput) must read the same bytes, or fail in the same way, from the file.
+// `--module` (OpenArchiveInput) must read the same bytes, or fail in the same way in quarnel's
+// words.
 #include <gtest/gtest.h>
 
 #include <memory>
 #include <string>
-#include <typeinfo>
 #include <vector>
 
 #include "platform/exceptions.h"
@@ -17,6 +17,7 @@
 #include "tools/exe_format/file_bytes.h"
 #include "tools/exe_format/launcher_resource.h"
 #include "tools/exe_format/le_bytes.h"
+#include "tools/messages.h"
 #include "tools/pe_test_images.h"
 
 namespace tools {
@@ -160,27 +161,27 @@ TEST(LauncherLocate, DamagedOrBareLaunchersFailAsTheWholeFileReadDoes) {
        "Ressource MyArchiv nicht gefunden"},
   };
 
+  // The command line's lookup gives the same failure in quarnel's words.
   testsupport::TempDir dir;
+  const std::string path = dir.Folder() + "launcher";
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    std::string whole, wholeType;
+    std::string whole, english;
     try {
       ReadEmbeddedArchive(c.file);
       ADD_FAILURE() << "ReadEmbeddedArchive: no exception";
     } catch (const platform::Exception& e) {
       whole = e.Message();
-      wholeType = typeid(e).name();
+      english = EnglishMessage(e, path, "");
     }
     EXPECT_NE(whole.find(c.message), std::string::npos) << whole;
 
-    std::string path = dir.Folder() + "launcher";
     WriteFileBytes(path, c.file);
     try {
       OpenArchiveInput(path, true);
       ADD_FAILURE() << "OpenArchiveInput: no exception";
-    } catch (const platform::Exception& e) {
-      EXPECT_EQ(e.Message(), whole);
-      EXPECT_EQ(typeid(e).name(), wholeType);
+    } catch (const ECommandError& e) {
+      EXPECT_EQ(e.Message(), english);
     }
   }
 }

@@ -1,5 +1,5 @@
 # Bad branding input for a launcher: a damaged .ico, an unknown version key, a version that is
-# not dotted numbers, branding for a Linux stub. Each fails with a clear
+# not dotted numbers, a missing icon file or a folder in its place, branding for a Linux stub. Each fails with a clear
 # message and exit code 1 (2 for a usage error), and no launcher is written.
 . "$CLI_LIB"
 printf 'hello' >a.txt
@@ -17,6 +17,8 @@ cp "$(dirname "$QUARNEL")/../launcher/pre-setup-stub" stub
 for args in \
   "--icon cut.ico" \
   "--icon gif.ico" \
+  "--icon missing.ico" \
+  "--icon ." \
   "--version-info Producer=Acme" \
   "--version-info ProductName" \
   "--version-info FileVersion=1.2.beta" \
