@@ -4,6 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <stdexcept>
+#include <vector>
+
 #include "archive_fixture.h"
 #include "expander/quarnel.h"
 #include "platform/fs.h"
@@ -55,6 +59,29 @@ TEST(ArchiveWriter, HeadersDescribeTheData) {
 }
 
 // Every entry field can be overridden; the name and data are written as they are.
+// Every method reports the progress of its entry up to 100, stored data too, and a handler that
+// throws (quarnel's interrupt) ends the entry at once.
+TEST(ArchiveWriter, ProgressOfEveryMethod) {
+  const std::vector<uint8_t> data(5 * codecs::CodecBufferSize + 17, 'q');
+  for (uint8_t method : {mtNone, mtRLE, mtLZH}) {
+    SCOPED_TRACE(static_cast<int>(method));
+    TMemoryStream out;
+    tools::ArchiveWriter writer(out, "LZH");
+    std::vector<int32_t> seen;
+    writer.Progress = [&](int32_t& percent) { seen.push_back(percent); };
+    writer.AddBuffer("a", data, Method(method));
+    ASSERT_GE(seen.size(), 2u);
+    EXPECT_TRUE(std::is_sorted(seen.begin(), seen.end()));
+    EXPECT_EQ(seen.back(), 100);
+
+    TMemoryStream cut;
+    tools::ArchiveWriter stopped(cut, "LZH");
+    stopped.Progress = [](int32_t&) { throw std::runtime_error("interrupted"); };
+    EXPECT_THROW(stopped.AddBuffer("a", data, Method(method)), std::runtime_error);
+    EXPECT_LT(cut.Bytes().size(), data.size());
+  }
+}
+
 TEST(ArchiveWriter, EntryOverrides) {
   tools::EntryOptions o = Method(mtNone);
   o.Override = {int16_t{-3}, 0x11111111u,  uint16_t{0x8001}, int32_t{-7},

@@ -128,6 +128,13 @@ uint32_t ArchiveWriter::StoreCopy(platform::ByteStream& source, int32_t size) {
     for (int32_t i = 0; i < n; ++i) sum += buffer_[static_cast<size_t>(i)];
     out_.WriteBuffer(buffer_.data(), n);
     left -= n;
+    // Stored data reports its progress per block as the codec frame does (the value set by the
+    // handler is not used: a stored copy has no input to stop), so that a long copy shows
+    // progress and a handler may end it by an exception.
+    if (Progress) {
+      int32_t percent = static_cast<int32_t>((int64_t{size} - left) * 100 / size);
+      Progress(percent);
+    }
   }
   return sum;
 }

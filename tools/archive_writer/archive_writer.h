@@ -66,7 +66,8 @@ class ArchiveWriter {
   ArchiveWriter(const ArchiveWriter&) = delete;
   ArchiveWriter& operator=(const ArchiveWriter&) = delete;
 
-  // Progress of the codec runs, as the codec frame reports it; may stay empty.
+  // Progress of each entry's data, as the codec frame reports it (stored data too, per block);
+  // may stay empty. An exception of the handler ends the entry and leaves the archive unfinished.
   codecs::TShowProgressEvent Progress;
 
   // Adds the file at path under the entry name (with "\" separators). Returns the header written.
