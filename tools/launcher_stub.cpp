@@ -6,6 +6,7 @@
 
 #include "platform/exceptions.h"
 #include "tools/exe_format/file_bytes.h"
+#include "tools/exe_format/pe_image.h"
 #include "tools/messages.h"
 #include "tools/system_path.h"
 
@@ -79,7 +80,12 @@ EmbedReport WriteLauncher(TOutputFile& out, const std::string& stubPath,
                           const std::vector<uint8_t>& stub, const std::vector<uint8_t>& archive,
                           const LauncherBranding& branding) {
   EmbedReport report;
-  std::vector<uint8_t> launcher = EmbedArchive(stub, archive, branding, &report);
+  std::vector<uint8_t> launcher;
+  try {
+    launcher = EmbedArchive(stub, archive, branding, &report);
+  } catch (const EBadImage& e) {
+    throw platform::Exception("stub '" + stubPath + "' is " + e.what());
+  }
   out.CheckInterrupt();
   if (!launcher.empty())
     out.Stream().WriteBuffer(launcher.data(), static_cast<int32_t>(launcher.size()));

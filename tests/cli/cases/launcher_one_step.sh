@@ -29,4 +29,7 @@ quarnel embed --target windows --stub stubs/pre-setup-stub --archive tree.zolt -
 echo "wrong stub: $?"
 quarnel embed --target windows --stub tree.zolt --archive tree.zolt -o inst5
 echo "not a stub: $?"
+{ printf 'MZ'; head -c 100 /dev/zero; } >damaged.exe
+quarnel pack --launcher windows --stub damaged.exe -o inst5 -C tree .
+echo "damaged stub: $?"
 ls inst4 inst5 2>/dev/null || echo "nothing written"
