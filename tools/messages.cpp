@@ -39,8 +39,12 @@ std::string ReasonForWindowsCode(int code) {
 }
 
 std::string EnglishMessage(const std::exception& e, const std::string& archive,
-                           const std::string& what) {
+                           const std::string& whatGiven) {
+  // Without a name from the caller, the file that the platform's exception names.
+  auto* platformError = dynamic_cast<const platform::Exception*>(&e);
+  const std::string& what = whatGiven.empty() && platformError ? platformError->Path() : whatGiven;
   // "'a.zolt': " and "'a.zolt': 'docs\x': " prefixes for the archive's own failures.
+  const std::string file = what.empty() ? std::string("file") : Quoted(what);
   std::string in = archive.empty() ? std::string() : Quoted(archive) + ": ";
   std::string entry = what.empty() ? in : in + Quoted(what) + ": ";
   if (dynamic_cast<const ECommandError*>(&e)) return e.what();
@@ -56,16 +60,16 @@ std::string EnglishMessage(const std::exception& e, const std::string& archive,
   if (dynamic_cast<const expander::EInvalidKey*>(&e))
     return entry + "locked entry without its key (--key)";
   if (dynamic_cast<const expander::EInsufficientDiskSpace*>(&e))
-    return "not enough disk space for " + Quoted(what);
+    return "not enough disk space for " + file;
   if (dynamic_cast<const platform::EReadError*>(&e)) return entry + "truncated data";
   if (dynamic_cast<const platform::EWriteError*>(&e))
-    return "cannot write " + Quoted(what) + ": " + OsReason(errno ? errno : EIO);
+    return "cannot write " + file + ": " + OsReason(errno ? errno : EIO);
   if (dynamic_cast<const platform::EFOpenError*>(&e))
-    return "cannot open " + Quoted(what) + ": " + OsReason(errno ? errno : EIO);
+    return "cannot open " + file + ": " + OsReason(errno ? errno : EIO);
   if (dynamic_cast<const platform::EFCreateError*>(&e))
-    return "cannot create " + Quoted(what) + ": " + OsReason(errno ? errno : EIO);
+    return "cannot create " + file + ": " + OsReason(errno ? errno : EIO);
   if (auto* io = dynamic_cast<const platform::EInOutError*>(&e))
-    return "cannot write " + Quoted(what) + ": " + ReasonForWindowsCode(io->ErrorCode());
+    return "cannot write " + file + ": " + ReasonForWindowsCode(io->ErrorCode());
   if (dynamic_cast<const platform::EOutOfMemory*>(&e) || dynamic_cast<const std::bad_alloc*>(&e))
     return "out of memory";
   return e.what();

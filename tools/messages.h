@@ -28,9 +28,10 @@ std::string OsReason(int errnoValue);
 // The English reason for one of the Windows error codes that EInOutError carries.
 std::string ReasonForWindowsCode(int code);
 
-// The English message for the exception in flight, raised by the component or the platform
-// while the command worked on archive (may be empty) and, where known, the entry or output path
-// what. Messages of ECommandError and of other quarnel exceptions pass unchanged.
+// The English message for the exception e, raised by the component or the platform while the
+// command worked on archive (may be empty) and, where known, the entry or output path what (when
+// empty: the file the exception names, if any). Messages of ECommandError and of other quarnel
+// exceptions pass unchanged.
 std::string EnglishMessage(const std::exception& e, const std::string& archive,
                            const std::string& what);
 

@@ -17,7 +17,9 @@ namespace platform {
 TFileStream::TFileStream() noexcept : handle_(-1) {}
 
 Fault TFileStream::Open(const std::string& path, Mode mode) {
-  const Fault failed(mode == fmOpenRead ? FaultKind::kOpenError : FaultKind::kCreateError, path);
+  const Fault failed =
+      Fault(mode == fmOpenRead ? FaultKind::kOpenError : FaultKind::kCreateError, path)
+          .WithPath(path);
   if (handle_ >= 0) return failed;  // a stream holds one file
   std::string native = posix::NativePath(path);
   int fd = -1;

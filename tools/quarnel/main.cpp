@@ -9,6 +9,7 @@
 #include "platform/fs.h"
 #include "tools/commands.h"
 #include "tools/console.h"
+#include "tools/messages.h"
 #include "tools/options.h"
 
 int main(int argc, char** argv) {
@@ -30,8 +31,11 @@ int main(int argc, char** argv) {
   try {
     tools::RunCommand(parsed.options, context);
   } catch (const std::exception& e) {
+    // quarnel's own words for the component's and the platform's texts (errno still tells the
+    // reason of a file error here, so the message is made first).
+    const std::string message = tools::EnglishMessage(e, "", "");
     std::cout.flush();
-    std::cerr << "quarnel: " << e.what() << '\n';
+    std::cerr << "quarnel: " << message << '\n';
     return 1;
   }
   std::cout.flush();
