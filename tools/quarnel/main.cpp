@@ -33,7 +33,7 @@ int main(int argc, char** argv) {
   } catch (const std::exception& e) {
     // quarnel's own words for the component's and the platform's texts (errno still tells the
     // reason of a file error here, so the message is made first).
-    const std::string message = tools::EnglishMessage(e, "", "");
+    const std::string message = tools::EnglishMessage(e, parsed.options.archive, "");
     std::cout.flush();
     std::cerr << "quarnel: " << message << '\n';
     return 1;
