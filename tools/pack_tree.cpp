@@ -124,15 +124,10 @@ void TPackTree::AddFolder(const fs::path& file, const fs::path& relative,
     return SystemFromPath(a) < SystemFromPath(b);
   });
   folders_.push_back(file);
-  bool any = false;
-  for (const fs::path& child : children) {
-    if (Excluded(relative / child)) continue;
-    any = true;
-    Add(file / child, relative / child);
-  }
+  for (const fs::path& child : children) Add(file / child, relative / child);
   folders_.pop_back();
-  // The format holds files only.
-  if (!any && !Slashed(relative).empty())
+  // The format holds files only. (A folder whose files were all excluded is no surprise.)
+  if (children.empty() && !Slashed(relative).empty())
     warn_("empty folder " + Quoted(shown) + " left out: an archive holds only files");
 }
 

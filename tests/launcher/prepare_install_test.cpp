@@ -9,6 +9,7 @@
 #include <iterator>
 
 #include "platform/exceptions.h"
+#include "platform/name_codepage.h"
 #include "support/tempdir.h"
 #include "tools/archive_writer/archive_writer.h"
 
@@ -166,6 +167,25 @@ TEST(PrepareInstallExtraction, ExpandsEveryEntryIntoTheFolderAndCreatesSubfolder
   EXPECT_EQ(ReadText(dir.Path() / "docs" / "licence.txt"), std::string(3000, 'L'));
   EXPECT_EQ(ReadText(dir.Path() / "docs" / "stored.bin"), "stored as it is");
   EXPECT_EQ(host.calls, (Calls{"OpenArchive MyArchiv | ", "ReleaseStream"}));
+}
+
+// Archives hold names in Windows-1252; where the system's names are UTF-8 (POSIX), the launcher
+// writes "caf\xE9.txt" as "café.txt", as the Windows launcher does through the ANSI calls.
+TEST(PrepareInstallExtraction, NamesComeOutInTheSystemsEncoding) {
+  if (!platform::NamesNeedConversion()) GTEST_SKIP() << "the names are the system's own";
+  testsupport::TempDir dir;
+  TRecordingHost host;
+  host.archive = MakeArchive({{"caf\xE9.txt", "cafe"},
+                              {"\xDC"
+                               "bersicht\\\xE4.txt",
+                               "ae"}});
+  EXPECT_FALSE(launcher::PrepareInstall(dir.Folder(), "", "", host));
+  EXPECT_EQ(ReadText(dir.Path() / "caf\xC3\xA9.txt"), "cafe");
+  EXPECT_EQ(ReadText(dir.Path() /
+                     "\xC3\x9C"
+                     "bersicht" /
+                     "\xC3\xA4.txt"),
+            "ae");
 }
 
 TEST(PrepareInstallExtraction, AFailurePartWayReleasesTheStreamAndStartsNothing) {
