@@ -141,12 +141,12 @@ constexpr CommandRule kCommands[] = {
      "  --target windows|linux  the installed stub for that system (with --stub: check\n"
      "                that EXE is one)\n"
      "  --archive ARCHIVE  archive to carry as the \"MyArchiv\" resource\n"
-     "  -o OUT        launcher to write; an archive already in the stub is replaced\n"
+     "  -o OUT        launcher to write; an archive already in the stub is replaced and a\n"
+     "                signature removed (it would not match: sign OUT afterwards)\n"
      "  --icon FILE.ico  Windows: the launcher's icon, every image of FILE.ico\n"
      "  --version-info KEY=VALUE  Windows: a string of the version information, KEY one of\n"
      "                ProductName, ProductVersion, FileVersion, CompanyName,\n"
-     "                FileDescription, LegalCopyright, OriginalFilename; repeatable\n"
-     "A signed stub loses its signature (it would not match the launcher); sign OUT afterwards.\n",
+     "                FileDescription, LegalCopyright, OriginalFilename; repeatable\n",
      kOptStub | kOptTarget | kOptArchive | kOptOutput | kOptBranding, 0, 0},
 };
 
