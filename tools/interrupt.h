@@ -1,26 +1,29 @@
-// Ctrl-C and termination requests during extract, whose outputs are the component's files rather
-// than a TOutputFile: while a TInterruptWatch lives, SIGINT and SIGTERM only set a flag, which the
-// work polls between blocks (Check) so that it can remove its incomplete output on the way out. The
-// flag is the one piece of process-wide state in quarnel: a signal handler can reach nothing else.
+// Ctrl-C and termination requests during test and extract, whose outputs are the component's
+// files rather than a TOutputFile: while a TInterruptWatch lives, the terminating signals are held
+// off (TSignalHold), and the work polls them between blocks (Check) so that it can remove its
+// incomplete output on the way out. A signal that came is taken when the watch ends: the program
+// goes on to report the interruption itself.
 #pragma once
 
 #include "tools/output_file.h"  // EInterrupted
+#include "tools/output_target.h"
 
 namespace tools {
 
 class TInterruptWatch {
  public:
-  TInterruptWatch();   // installs the handlers
-  ~TInterruptWatch();  // puts the previous handlers back
+  TInterruptWatch() = default;
+  ~TInterruptWatch() { hold_.Discard(); }
   TInterruptWatch(const TInterruptWatch&) = delete;
   TInterruptWatch& operator=(const TInterruptWatch&) = delete;
 
   // Raises EInterrupted when a signal came since the watch began.
-  void Check() const;
+  void Check() const {
+    if (hold_.Pending()) throw EInterrupted();
+  }
 
  private:
-  void (*previousInt_)(int);
-  void (*previousTerm_)(int);
+  TSignalHold hold_;
 };
 
 }  // namespace tools

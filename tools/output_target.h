@@ -28,9 +28,11 @@ void SealOutput(platform::TFileStream& file, const OutputPlan& plan);
 // Moves the sealed temporary file over the target in one step. Exception on failure.
 void ReplaceOutput(const OutputPlan& plan);
 
-// Holds off the signals that end the program while it lives; Pending() tells whether one came.
-// When it ends, a signal that came is delivered with its usual effect (the program ends), so
-// the owner removes its temporary file first. A signal ignored by the caller stays ignored.
+// Holds off the signals that end the program while it lives (POSIX: SIGINT, SIGTERM, SIGHUP; on
+// Windows Ctrl-C, Ctrl-Break and closing the console); Pending() tells whether one came. When it
+// ends, a signal that came is delivered with its usual effect (the program ends), so the owner
+// removes its temporary file first, unless Discard took it. A signal ignored by the caller stays
+// ignored. No process-wide state: the system keeps what came.
 class TSignalHold {
  public:
   TSignalHold();
@@ -39,10 +41,14 @@ class TSignalHold {
   TSignalHold& operator=(const TSignalHold&) = delete;
 
   bool Pending() const;
+  // Takes the signals that came, so that the program goes on when the hold ends.
+  void Discard();
 
  private:
   bool held_ = false;
-  uint64_t saved_[16] = {};  // the signal mask before, as the platform keeps it
+  uint64_t saved_[16] =
+      {};  // the signal mask before (POSIX); on Windows saved_[0]: held inside another
+  uint64_t set_[16] = {};  // the signals held (POSIX); on Windows set_[0] is the event's handle
 };
 
 }  // namespace tools

@@ -23,12 +23,16 @@ static_assert(sizeof(sigset_t) <= sizeof(uint64_t[16]), "TSignalHold keeps a sig
   throw platform::Exception(what + " '" + path + "': " + strerror(error));
 }
 
+// The terminating signals the caller has not set to be ignored. An ignored signal is left out:
+// blocked, it would become pending instead of being dropped, and read as an interrupt (nohup).
 sigset_t TerminatingSignals() {
   sigset_t set;
   sigemptyset(&set);
-  sigaddset(&set, SIGINT);
-  sigaddset(&set, SIGTERM);
-  sigaddset(&set, SIGHUP);
+  for (int signal : {SIGINT, SIGTERM, SIGHUP}) {
+    struct sigaction action;
+    if (sigaction(signal, nullptr, &action) == 0 && action.sa_handler == SIG_IGN) continue;
+    sigaddset(&set, signal);
+  }
   return set;
 }
 
@@ -85,6 +89,7 @@ TSignalHold::TSignalHold() {
   sigset_t old;
   held_ = sigprocmask(SIG_BLOCK, &set, &old) == 0;
   std::memcpy(saved_, &old, sizeof old);
+  std::memcpy(set_, &set, sizeof set);
 }
 
 TSignalHold::~TSignalHold() {
@@ -95,10 +100,21 @@ TSignalHold::~TSignalHold() {
 }
 
 bool TSignalHold::Pending() const {
-  sigset_t pending;
+  sigset_t pending, set;
   if (!held_ || sigpending(&pending) != 0) return false;
-  return sigismember(&pending, SIGINT) == 1 || sigismember(&pending, SIGTERM) == 1 ||
-         sigismember(&pending, SIGHUP) == 1;
+  std::memcpy(&set, set_, sizeof set);
+  for (int signal : {SIGINT, SIGTERM, SIGHUP})
+    if (sigismember(&set, signal) == 1 && sigismember(&pending, signal) == 1) return true;
+  return false;
+}
+
+void TSignalHold::Discard() {
+  if (!held_) return;
+  sigset_t set;
+  std::memcpy(&set, set_, sizeof set);
+  const struct timespec now = {0, 0};
+  while (Pending())
+    if (sigtimedwait(&set, nullptr, &now) < 0 && errno != EINTR) break;
 }
 
 }  // namespace tools

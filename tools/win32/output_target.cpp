@@ -1,5 +1,7 @@
 // Output files on Windows: a temporary file made with CREATE_NEW beside the target, flushed and
-// moved over it with MoveFileExA. Console interrupts are not held off here.
+// moved over it with MoveFileExA. Console interrupts (Ctrl-C, Ctrl-Break, closing the console) are
+// held off by a handler that sets an event named after the process: the system keeps the state,
+// which the handler thread reaches by that name.
 #include <windows.h>
 
 #include <string>
@@ -64,10 +66,54 @@ void ReplaceOutput(const OutputPlan& plan) {
     Fail("cannot replace", plan.target, GetLastError());
 }
 
-TSignalHold::TSignalHold() {}
-TSignalHold::~TSignalHold() {}
+namespace {
+
+std::string InterruptEventName() {
+  return "Local\\quarnel-interrupt-" + std::to_string(GetCurrentProcessId());
+}
+
+BOOL WINAPI HoldConsoleInterrupt(DWORD type) {
+  if (type != CTRL_C_EVENT && type != CTRL_BREAK_EVENT && type != CTRL_CLOSE_EVENT) return FALSE;
+  HANDLE event = OpenEventA(EVENT_MODIFY_STATE, FALSE, InterruptEventName().c_str());
+  if (event == nullptr) return FALSE;  // no hold: the next handler, the default ends the program
+  SetEvent(event);
+  CloseHandle(event);
+  return TRUE;
+}
+
+HANDLE EventOf(const uint64_t* set) {
+  return reinterpret_cast<HANDLE>(static_cast<uintptr_t>(set[0]));
+}
+
+}  // namespace
+
+TSignalHold::TSignalHold() {
+  HANDLE event = CreateEventA(nullptr, TRUE, FALSE, InterruptEventName().c_str());
+  if (event == nullptr) return;
+  // A hold inside another one shares its event and leaves the ending to the outer one.
+  saved_[0] = GetLastError() == ERROR_ALREADY_EXISTS ? 1 : 0;
+  if (!SetConsoleCtrlHandler(HoldConsoleInterrupt, TRUE)) {
+    CloseHandle(event);
+    return;
+  }
+  set_[0] = static_cast<uint64_t>(reinterpret_cast<uintptr_t>(event));
+  held_ = true;
+}
+
+TSignalHold::~TSignalHold() {
+  if (!held_) return;
+  SetConsoleCtrlHandler(HoldConsoleInterrupt, FALSE);
+  const bool came = Pending();
+  CloseHandle(EventOf(set_));
+  if (came && saved_[0] == 0) ExitProcess(STATUS_CONTROL_C_EXIT);  // the usual effect of Ctrl-C
+}
+
 bool TSignalHold::Pending() const {
-  return false;
+  return held_ && WaitForSingleObject(EventOf(set_), 0) == WAIT_OBJECT_0;
+}
+
+void TSignalHold::Discard() {
+  if (held_) ResetEvent(EventOf(set_));
 }
 
 }  // namespace tools

@@ -1,5 +1,6 @@
 # Outputs are written beside their target and renamed at the end: a pack, embed or compress that
-# fails or is interrupted leaves an existing file of that name as it was, and no partial file.
+# fails or is interrupted leaves an existing file of that name as it was, and no partial file;
+# an interrupted extract leaves no partial file either.
 . "$CLI_LIB"
 mkdir tree
 printf 'a' >tree/a.txt
@@ -53,3 +54,21 @@ for existing in yes no; do
   ls -A | grep -v -e '^tree$' -e '^big$' -e '^arc.zolt$' -e '^old$' -e '^out$' | sed 's/^/  left: /'
 done
 [ -e out ] || echo "no out"
+
+# Interrupted extract: the file of the entry being expanded goes, and quarnel ends with its
+# message and exit 1, whichever of the terminating signals came.
+quarnel pack -q -o big.zolt -C big .
+for sig in INT TERM HUP; do
+  rm -rf x
+  env --default-signal=INT quarnel extract -q -C x big.zolt >/dev/null &
+  pid=$!
+  tries=0
+  while [ ! -e x/noise ] && [ $tries -lt 2000 ]; do
+    sleep 0.01
+    tries=$((tries + 1))
+  done
+  kill -$sig $pid
+  wait $pid
+  echo "extract interrupted by $sig: $?"
+  ls -A x | sed 's/^/  left: /'
+done
