@@ -78,6 +78,14 @@ expander::ArchiveHeader CheckedHeader(expander::TQuarnel* q, expander::TEntryRea
   }
 }
 
+// True when two entry names, with "\\" or "/" between their parts, name the same entry.
+bool SameEntryName(std::string a, std::string b) {
+  for (std::string* s : {&a, &b})
+    for (char& c : *s)
+      if (c == '\\') c = '/';
+  return a == b;
+}
+
 std::string ArchiveShown(const Options& options) {
   return options.archive == "-" ? "standard input" : options.archive;
 }
@@ -156,6 +164,10 @@ void TestCommand(const Options& options, CommandContext& context) {
           }
         }
         bar.SetLabel(shown);
+        // Data cut short by the end of the archive fails its checksum too; the walk's end
+        // reports it once, as a truncated archive.
+        const int64_t size = source->Size();
+        const bool cutShort = size >= 0 && source->Position() + entry.StoredSize > size;
         TCountingSink sink;
         try {
           q.ExpandEntryData(sink, *source, entry.StoredSize, entry.ExpandedSize, entry.Checksum,
@@ -168,7 +180,7 @@ void TestCommand(const Options& options, CommandContext& context) {
           return;
         } catch (const std::exception& e) {
           bar.Finish();
-          ReportFailure(context, EnglishMessage(e, archive, shown));
+          if (!cutShort) ReportFailure(context, EnglishMessage(e, archive, shown));
           return;
         }
         bar.Finish();
@@ -213,6 +225,7 @@ void ExtractCommand(const Options& options, CommandContext& context) {
   // of the previous entry counts as written once the next one is checked.
   std::vector<std::string> written;  // as shown
   std::string pending, pendingShown;
+  std::string current;         // the entry last checked, as named in the archive
   platform::TStringList seen;  // the entry names the name list let through
   q.OnCheckFile = [&](std::string& path, codecs::TCProcessMode) {
     if (!pending.empty()) written.push_back(pendingShown);
@@ -221,6 +234,7 @@ void ExtractCommand(const Options& options, CommandContext& context) {
     const bool below = path.compare(0, target.size(), target) == 0;
     const std::string name = below ? path.substr(target.size()) : path;
     seen.Add(name);
+    current = name;
     std::string converted;
     if (!names.ToSystem(name, converted)) {
       ReportFailure(context, "refusing entry '" + ShownName(names, name) +
@@ -275,6 +289,18 @@ void ExtractCommand(const Options& options, CommandContext& context) {
       platform::SetFileAttributesOf(pending, 0);  // a read-only entry could not be deleted
       platform::DeleteFileAt(pending);
       errno = err;
+    }
+    // Compressed data cut short by the end of the archive fails its checksum: say what it is.
+    if (!pending.empty() && dynamic_cast<const expander::EBadChecksum*>(&e)) {
+      expander::TEntryReader reader(*source);
+      if (!reader.ReadArchiveHeader()) {
+        TWalkEnd end =
+            WalkEntries(reader, *source, [](const expander::EntryHeader&, const std::string&) {});
+        if (end.truncated && SameEntryName(end.cutName, current)) {
+          ReportWalkEnd(context, archive, end, reader.Header(), names);
+          return;
+        }
+      }
     }
     // The file the failure concerns (a folder that could not be made, a file in the way), shown
     // below the folder as it was given; else the entry's file, else the target folder.

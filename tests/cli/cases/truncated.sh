@@ -19,8 +19,11 @@ cut_to last-byte-missing 156
 flip stored-size-grown 67 127      # second entry's StoredSize 4 -> 127
 flip expanded-size-grown 29 64     # first entry's ExpandedSize 4 -> 64: TotalSize reached at once
 flip name-length-grown 89 48       # third entry's NameLength 5 -> 48
+# Compressed data cut short fails its checksum as well: it is reported once, as a cut.
+quarnel pack -o lzh.zolt -m lzh a.txt b.txt c.txt d.txt
+head -c $(($(wc -c <lzh.zolt) - 3)) lzh.zolt >lzh-data-cut.zolt
 for a in whole in-first-header in-second-header in-second-name in-second-data last-byte-missing \
-  stored-size-grown expanded-size-grown name-length-grown; do
+  stored-size-grown expanded-size-grown name-length-grown lzh-data-cut; do
   quarnel list $a.zolt >/dev/null
   l=$?
   quarnel test $a.zolt >/dev/null
