@@ -86,6 +86,14 @@ bool SameEntryName(std::string a, std::string b) {
   return a == b;
 }
 
+// The component's progress drives the bar, and the work stops there when an interrupt came.
+void ShowProgress(expander::TQuarnel& q, const TInterruptWatch& interrupt, TProgressBar& bar) {
+  q.OnShowProgress = [&interrupt, show = bar.Handler()](int32_t& percent) {
+    interrupt.Check();
+    if (show) show(percent);
+  };
+}
+
 std::string ArchiveShown(const Options& options) {
   return options.archive == "-" ? "standard input" : options.archive;
 }
@@ -142,11 +150,7 @@ void TestCommand(const Options& options, CommandContext& context) {
   TProgressBar bar(context.err, context.progress && !options.quiet);
   expander::TQuarnel q;
   q.Key = options.key;
-  codecs::TShowProgressEvent show = bar.Handler();
-  q.OnShowProgress = [&](int32_t& percent) {
-    interrupt.Check();
-    if (show) show(percent);
-  };
+  ShowProgress(q, interrupt, bar);
   expander::TEntryReader reader(*source);
   expander::ArchiveHeader header = CheckedHeader(&q, reader, archive);
   const std::string methodId = header.MethodIdString();
@@ -209,11 +213,7 @@ void ExtractCommand(const Options& options, CommandContext& context) {
   q.MakeDirectories = true;
   q.ExceptionOnFileError = true;
   q.Key = options.key;
-  codecs::TShowProgressEvent show = bar.Handler();
-  q.OnShowProgress = [&](int32_t& percent) {
-    interrupt.Check();
-    if (show) show(percent);
-  };
+  ShowProgress(q, interrupt, bar);
   const std::string target = AbsoluteFolder(options.directory);
   q.SetTargetPath(target);
   // The paths written are shown below the folder as it was given.

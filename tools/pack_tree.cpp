@@ -25,13 +25,14 @@ constexpr int64_t kMaxSize = std::numeric_limits<int32_t>::max();  // signed 32-
   throw ECommandError("cannot pack " + Quoted(shown) + ": " + reason);
 }
 
-// The relative path with "/" separators, for the exclude patterns, and its components.
-std::string Slashed(const fs::path& relative) {
+// The relative path's components joined by separator, without "." and empty ones: with "/" for
+// the exclude patterns, with "\\" for the entry name.
+std::string Joined(const fs::path& relative, char separator) {
   std::string s;
   for (const fs::path& part : relative) {
     std::string p = SystemFromPath(part);
     if (p.empty() || p == ".") continue;
-    if (!s.empty()) s += '/';
+    if (!s.empty()) s += separator;
     s += p;
   }
   return s;
@@ -80,7 +81,7 @@ TPackTree::TPackTree(const fs::path& output, std::vector<std::string> excludes,
     : output_(output), excludes_(std::move(excludes)), names_(names), warn_(std::move(warn)) {}
 
 bool TPackTree::Excluded(const fs::path& relative) const {
-  const std::string path = Slashed(relative);
+  const std::string path = Joined(relative, '/');
   for (const std::string& pattern : excludes_)
     if (!path.empty() && ExcludedBy(pattern, path)) return true;
   return false;
@@ -127,7 +128,7 @@ void TPackTree::AddFolder(const fs::path& file, const fs::path& relative,
   for (const fs::path& child : children) Add(file / child, relative / child);
   folders_.pop_back();
   // The format holds files only. (A folder whose files were all excluded is no surprise.)
-  if (children.empty() && !Slashed(relative).empty())
+  if (children.empty() && !Joined(relative, '/').empty())
     warn_("empty folder " + Quoted(shown) + " left out: an archive holds only files");
 }
 
@@ -136,13 +137,7 @@ void TPackTree::AddFile(const fs::path& file, const fs::path& relative, const st
   std::error_code ec;
   if (fs::exists(output_, ec) && fs::equivalent(file, output_, ec)) return;
 
-  std::string utf8;
-  for (const fs::path& part : relative) {
-    std::string s = SystemFromPath(part);
-    if (s.empty() || s == ".") continue;
-    if (!utf8.empty()) utf8 += '\\';
-    utf8 += s;
-  }
+  const std::string utf8 = Joined(relative, '\\');
   std::string name;
   if (!names_.ToArchive(utf8, name))
     Fail(shown, "its name cannot be written in code page " + std::to_string(names_.CodePage()));

@@ -1,12 +1,14 @@
 // The interrupt watch of test and extract and the signal hold beneath it: a signal that comes is
 // held and reported by Check; the watch takes it when it ends, a bare hold lets it act; a signal
-// the caller ignores stays ignored.
+// the caller ignores stays ignored. POSIX signals: on Windows the hold watches console events,
+// which raise() does not make.
 #include "tools/interrupt.h"
 
 #include <gtest/gtest.h>
 
 #include <csignal>
 
+#ifndef _WIN32
 namespace tools {
 namespace {
 
@@ -58,3 +60,4 @@ TEST(InterruptWatch, IgnoredSignalIsNoInterrupt) {
 
 }  // namespace
 }  // namespace tools
+#endif
