@@ -110,14 +110,17 @@ void WantedNames(const Options& options, const platform::TNameCodePage& names,
   }
 }
 
-// The folder as an absolute path ending in "/", so that the component's folder climb and the
-// output paths never depend on the current folder.
+// The folder as an absolute path ending in a separator, so that the component's folder climb and
+// the output paths never depend on the current folder.
 std::string AbsoluteFolder(const std::string& folder) {
   std::error_code ec;
   std::filesystem::path p =
       std::filesystem::absolute(PathFromSystem(folder.empty() ? std::string(".") : folder), ec);
   std::string s = SystemFromPath(p.lexically_normal());
-  if (s.empty() || !platform::IsPathSeparator(s.back())) s += '/';
+  // The system's own separator: the component compares the entry paths it makes with it, and on
+  // Windows a "/" here became a part of their names ("\\a.txt", refused as rooted).
+  if (s.empty() || !platform::IsPathSeparator(s.back()))
+    s += static_cast<char>(std::filesystem::path::preferred_separator);
   return s;
 }
 

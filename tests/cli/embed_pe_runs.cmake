@@ -22,6 +22,22 @@ run("" stub.exe pack -o a.zolt a.txt)
 run("" stub.exe embed --stub stub.exe --archive a.zolt -o launcher.exe)
 run("^quarnel [0-9.]+\n$" launcher.exe --version)
 run("lzh +24 .* a\\.txt" launcher.exe list --module launcher.exe)
+# extract writes below a folder named without a closing separator, as without -C below the
+# current one (a "/" after the folder once made every entry name rooted, and refused).
+run("^out/a\\.txt\n$" stub.exe extract -C out a.zolt)
+file(MAKE_DIRECTORY ${WORK}/here)
+file(COPY_FILE ${WORK}/a.zolt ${WORK}/here/a.zolt)
+execute_process(COMMAND ${EMULATOR} ${QUARNEL} extract a.zolt WORKING_DIRECTORY ${WORK}/here
+                RESULT_VARIABLE status OUTPUT_VARIABLE out ERROR_VARIABLE err)
+if(NOT status EQUAL 0 OR NOT out STREQUAL "a.txt\n")
+  message(FATAL_ERROR "extract without -C: exit ${status}\n${out}${err}")
+endif()
+foreach(written out/a.txt here/a.txt)
+  file(READ ${WORK}/${written} got)
+  if(NOT got STREQUAL "carried by the launcher\n")
+    message(FATAL_ERROR "extract wrote '${got}' to ${written}")
+  endif()
+endforeach()
 # Embedding again replaces the archive.
 file(WRITE ${WORK}/b.txt "second\n")
 run("" launcher.exe pack -o b.zolt -m none b.txt)
