@@ -88,6 +88,14 @@ void CodecCommand(const Options& options, CommandContext& context) {
   else
     codecs::RunCodec(progress, *out, *in, static_cast<int32_t>(size),
                      options.size < 0 ? 0 : options.size, options.method, checksum, mode);
+  // Raw LZH data carries no checksum: output that differs from --size (data that ends early, or
+  // whose last token runs past it) is the one sign of a cut or damaged input, and no success.
+  const int64_t produced = out->Seek(0, platform::SeekOrigin::soCurrent);
+  if (mode == codecs::pmExpand && options.method == codecs::mtLZH && produced != options.size)
+    throw platform::Exception(
+        "'" + (options.input.empty() ? std::string("standard input") : options.input) +
+        "': damaged data: it expands to " + std::to_string(produced) + " bytes, not the " +
+        std::to_string(options.size) + " asked for" + (outputFile ? "; nothing was kept" : ""));
   if (outputFile) outputFile->Commit();
 }
 

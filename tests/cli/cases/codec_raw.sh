@@ -9,6 +9,16 @@ seq 1 20000 >numbers
 quarnel compress -m lzh numbers numbers.lzh
 quarnel expand -m lzh --size $(wc -c <numbers) numbers.lzh numbers.out
 cmp numbers numbers.out && echo "lzh file round trip"
+# Raw LZH data that does not give --size bytes is damaged (it has no checksum): cut short, or
+# its last token running past --size. The output file is not kept.
+head -c 300 numbers.lzh >cut.lzh
+printf '\346\200' >long.lzh
+for damaged in "cut.lzh $(wc -c <numbers)" "long.lzh 5"; do
+  set -- $damaged
+  quarnel expand -m lzh --size $2 $1 damaged.out
+  echo "$1: $?"
+  ls damaged.out 2>/dev/null
+done
 quarnel compress -m rle - numbers.rle <numbers
 quarnel expand -m rle numbers.rle | cmp - numbers && echo "rle round trip"
 quarnel compress -m rle numbers numbers
