@@ -16,12 +16,14 @@ namespace platform {
 
 // A read-only stream over the resource of the given type and name in the own executable; an
 // EResNotFound fault naming the resource when it is missing, EOutOfMemory when its bytes do not
-// fit in memory. On Windows the stream reads the mapped image itself, without a copy.
+// fit in memory (or, on POSIX, cannot be mapped). The stream reads the bytes where the system
+// mapped them, without a copy: the loaded image on Windows, a read-only mapping of the
+// resource's range of the file on POSIX.
 [[nodiscard]] Result<std::unique_ptr<ByteStream>> OpenOwnResource(const std::string& type,
                                                                   const std::string& name);
 
 // A read-only stream over the resource in the library file libName, which is released before
-// the call returns (the stream holds a copy). A kLibraryNotLoaded fault when the file cannot be
+// the call returns (on Windows the stream holds a copy; on POSIX a mapping of the file's range). A kLibraryNotLoaded fault when the file cannot be
 // loaded as a library; EResNotFound when it loads but lacks the resource.
 [[nodiscard]] Result<std::unique_ptr<ByteStream>> OpenLibraryResource(const std::string& libName,
                                                                       const std::string& type,

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
@@ -86,6 +88,41 @@ TEST(LibraryResource, TableAppendedToAnElfFile) {
   ASSERT_TRUE(SetFileAttributesOf(lib, kFileAttributeArchive));  // ELF: made executable
   std::string run = "\"" + lib + "\" --gtest_filter=StringList.* > /dev/null";
   EXPECT_EQ(std::system(run.c_str()), 0);
+}
+
+// The stream reads the resource where it lies in the file (a mapping of its range, which starts
+// at no page boundary): seeks and reads anywhere give the resource's bytes and nothing beyond,
+// an empty resource gives an empty stream, and the stream outlives the file's name.
+TEST(LibraryResource, StreamReadsTheRangeInPlace) {
+  testsupport::TempDir dir;
+  std::vector<uint8_t> archive(70000);
+  for (size_t i = 0; i < archive.size(); ++i) archive[i] = static_cast<uint8_t>(i * 7 % 253);
+  std::vector<uint8_t> elf = {0x7F, 'E', 'L', 'F'};
+  elf.resize(4099, 0x55);
+  std::string lib = dir.Folder() + "stub";
+  WriteAll(lib, WriteResourceTable(elf, {{"TQUARNEL", "Empty", {}},
+                                         {"TQUARNEL", "MyArchiv", archive}}));
+  auto empty = OpenLibraryResource(lib, "TQUARNEL", "Empty");
+  ASSERT_TRUE(empty.Ok());
+  EXPECT_EQ(empty.Value()->Size(), 0);
+  auto opened = OpenLibraryResource(lib, "tquarnel", "MYARCHIV");
+  ASSERT_TRUE(opened.Ok());
+  std::unique_ptr<ByteStream> stream = std::move(opened.Value());
+  ASSERT_EQ(std::remove(lib.c_str()), 0);
+  EXPECT_EQ(stream->Size(), static_cast<int64_t>(archive.size()));
+  struct Case {
+    int64_t at;
+    int32_t count;
+    int32_t delivered;
+  };
+  for (const Case& c : {Case{0, 10, 10}, Case{4095, 3000, 3000}, Case{69990, 100, 10},
+                        Case{70000, 5, 0}}) {
+    SCOPED_TRACE(c.at);
+    ASSERT_EQ(stream->Seek(c.at, SeekOrigin::soBeginning), c.at);
+    std::vector<uint8_t> got(static_cast<size_t>(c.count));
+    ASSERT_EQ(stream->Read(got.data(), c.count), c.delivered);
+    EXPECT_TRUE(std::equal(got.begin(), got.begin() + c.delivered, archive.begin() + c.at));
+  }
 }
 #endif
 
