@@ -10,7 +10,7 @@ namespace {
 constexpr char kApplicationClass[] = "TApplication";
 constexpr char kFormClass[] = "TForm1";
 
-// Layout of the prompt window, in pixels at 96 pixels per inch.
+// Layout of the prompt window, in pixels at 96 pixels per inch (scaled to the screen).
 constexpr int kFormWidth = 267;  // outer size
 constexpr int kFormHeight = 104;
 constexpr int kFontHeight = 11;  // character height: 8 points at 96 pixels per inch
@@ -28,6 +28,17 @@ constexpr int kIdBtnOk = IDOK;
 constexpr int kIdBtnNo = 101;
 constexpr int kIdLbl = 102;
 
+// The layout's pixels per inch; the screen's come from the display's device context.
+constexpr int kLayoutDpi = 96;
+
+int ScreenDpi() {
+  HDC screen = GetDC(nullptr);
+  int dpi = screen ? GetDeviceCaps(screen, LOGPIXELSY) : 0;
+  if (screen) ReleaseDC(nullptr, screen);
+  return dpi > 0 ? dpi : kLayoutDpi;
+}
+
+// A control at its layout place, already scaled to the screen.
 HWND CreateControl(HWND parent, const char* className, DWORD style, const ControlLayout& at, int id,
                    HINSTANCE instance, HFONT font) {
   HWND control = CreateWindowExA(
@@ -76,8 +87,11 @@ void TWin32FrontEnd::Initialize() {
                       0, 0, nullptr, nullptr, instance_, nullptr);
   SetWindowLongPtrA(application_, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
 
-  font_ = CreateFontA(-kFontHeight, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, DEFAULT_CHARSET,
-                      OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY,
+  // The manifest declares the program DPI-aware, so this is the screen's own density and the
+  // system stretches nothing: the layout is scaled here.
+  dpi_ = ScreenDpi();
+  font_ = CreateFontA(-Scaled(kFontHeight), 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE,
+                      DEFAULT_CHARSET, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY,
                       DEFAULT_PITCH | FF_DONTCARE, kFontName);
 }
 
@@ -89,20 +103,24 @@ void TWin32FrontEnd::SetTitle(const std::string& title) {
 void TWin32FrontEnd::CreateMainWindow(TForm1& form) {
   handlers_ = &form;
   // The stored position is replaced by the centring.
-  int left = (GetSystemMetrics(SM_CXSCREEN) - kFormWidth) / 2;
-  int top = (GetSystemMetrics(SM_CYSCREEN) - kFormHeight) / 2;
-  form_ =
-      CreateWindowExA(0, kFormClass, kWindowCaption, WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN, left,
-                      top, kFormWidth, kFormHeight, application_, nullptr, instance_, this);
+  int width = Scaled(kFormWidth);
+  int height = Scaled(kFormHeight);
+  int left = (GetSystemMetrics(SM_CXSCREEN) - width) / 2;
+  int top = (GetSystemMetrics(SM_CYSCREEN) - height) / 2;
+  form_ = CreateWindowExA(0, kFormClass, kWindowCaption, WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN,
+                          left, top, width, height, application_, nullptr, instance_, this);
+  auto scaled = [this](const ControlLayout& at) {
+    return ControlLayout{Scaled(at.left), Scaled(at.top), Scaled(at.width), Scaled(at.height)};
+  };
   // Creation order is tab order: the label, then Btn_ok (tab order 0), then btn_no (1).
-  lbl_ = CreateControl(form_, "STATIC", SS_LEFT, kLblLayout, kIdLbl, instance_, font_);
+  lbl_ = CreateControl(form_, "STATIC", SS_LEFT, scaled(kLblLayout), kIdLbl, instance_, font_);
   // Btn_ok starts the group of the two buttons, so that the arrow keys move between them only
   // (the label is no stop, as a label of the class library is no window at all).
   // BS_NOTIFY: each button reports when it gets the focus (see MoveDefaultButton).
   btnOk_ = CreateControl(form_, "BUTTON", WS_TABSTOP | WS_GROUP | BS_NOTIFY | BS_DEFPUSHBUTTON,
-                         kBtnOkLayout, kIdBtnOk, instance_, font_);
-  btnNo_ = CreateControl(form_, "BUTTON", WS_TABSTOP | BS_NOTIFY | BS_PUSHBUTTON, kBtnNoLayout,
-                         kIdBtnNo, instance_, font_);
+                         scaled(kBtnOkLayout), kIdBtnOk, instance_, font_);
+  btnNo_ = CreateControl(form_, "BUTTON", WS_TABSTOP | BS_NOTIFY | BS_PUSHBUTTON,
+                         scaled(kBtnNoLayout), kIdBtnNo, instance_, font_);
   form.FormCreate();
 }
 

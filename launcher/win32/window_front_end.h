@@ -6,7 +6,9 @@
 // "MS Sans Serif" 8 pt) holds the label and the two buttons at their layout positions. Btn_ok is
 // the default button and first in the tab order; the message loop passes keys through
 // IsDialogMessage, so Tab and the arrows move the focus, Enter clicks the focused (or default)
-// button, y and n (alone or with Alt) click their buttons, and Escape does nothing.
+// button, y and n (alone or with Alt) click their buttons, and Escape does nothing. The layout's
+// sizes are for 96 pixels per inch: the program declares itself DPI-aware in its manifest and
+// scales the window, the controls and the font by the screen's pixels per inch over 96.
 #pragma once
 
 #include <windows.h>
@@ -46,6 +48,8 @@ class TWin32FrontEnd : public TLauncherFrontEnd {
   void Deliver(MSG& msg);
   void ApplyCursor();
   void MoveDefaultButton(HWND focused);
+  // A length of the layout (pixels at 96 pixels per inch) in pixels of this screen.
+  int Scaled(int length) const { return MulDiv(length, dpi_, 96); }
 
   HINSTANCE instance_;
   int showCommand_;
@@ -59,6 +63,7 @@ class TWin32FrontEnd : public TLauncherFrontEnd {
   TForm1* handlers_ = nullptr;
   std::string title_;
   int cursor_ = crDefault;
+  int dpi_ = 96;  // the screen's pixels per inch
 };
 
 }  // namespace launcher

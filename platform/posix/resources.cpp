@@ -121,12 +121,12 @@ Result<std::unique_ptr<ByteStream>> MappedResource(const FileHandle& file, const
     const uint64_t start = entry.offset - entry.offset % page;
     const uint64_t length = entry.offset - start + entry.size;
     if (length > SIZE_MAX) return Fault(FaultKind::kOutOfMemory);
-    void* mapping = mmap(nullptr, static_cast<size_t>(length), PROT_READ, MAP_PRIVATE,
-                         file.Fd(), static_cast<off_t>(start));
+    void* mapping = mmap(nullptr, static_cast<size_t>(length), PROT_READ, MAP_PRIVATE, file.Fd(),
+                         static_cast<off_t>(start));
     if (mapping == MAP_FAILED) return Fault(FaultKind::kOutOfMemory);
     const uint8_t* data = static_cast<const uint8_t*>(mapping) + (entry.offset - start);
-    stream.reset(new (std::nothrow) MappedResourceStream(mapping, static_cast<size_t>(length),
-                                                         data, entry.size));
+    stream.reset(new (std::nothrow)
+                     MappedResourceStream(mapping, static_cast<size_t>(length), data, entry.size));
     if (!stream) munmap(mapping, static_cast<size_t>(length));
   }
   if (!stream) return Fault(FaultKind::kOutOfMemory);

@@ -110,6 +110,38 @@ def screenshot(path):
     subprocess.run(["import", "-window", "root", path], check=False)
 
 
+def window_box(wid):
+    """(left, top, width, height) of an X window on the screen."""
+    out = subprocess.run(["xdotool", "getwindowgeometry", "--shell", wid], capture_output=True,
+                         text=True).stdout
+    values = dict(line.split("=", 1) for line in out.splitlines() if "=" in line)
+    return tuple(int(values[k]) for k in ("X", "Y", "WIDTH", "HEIGHT"))
+
+
+def long_dark_rows(shot, box, min_run):
+    """Per row of the box in the screenshot, the runs (x, length) of at least min_run darker
+    pixels than the window's face: the bottom edges of push buttons (their shadow)."""
+    left, top, width, height = box
+    raw = subprocess.run(["convert", shot, "-crop", "%dx%d+%d+%d" % (width, height, left, top),
+                          "+repage", "-depth", "8", "rgb:-"], capture_output=True,
+                         check=True).stdout
+    check(len(raw) == width * height * 3, "the window lies outside the screenshot")
+    rows = []
+    for y in range(height):
+        runs, start = [], None
+        for x in range(width + 1):
+            i = (y * width + x) * 3
+            dark = x < width and max(raw[i], raw[i + 1], raw[i + 2]) < 176
+            if dark and start is None:
+                start = x
+            elif not dark and start is not None:
+                if x - start >= min_run:
+                    runs.append((start, x - start))
+                start = None
+        rows.append(runs)
+    return rows
+
+
 def ended(process, timeout=30):
     try:
         return process.wait(timeout=timeout)
@@ -274,6 +306,35 @@ def main():
             check(not os.path.exists(os.path.join(folder, MARKER)), "setup.exe started")
         return case
 
+    def buttons_whole_at_144_dpi():
+        # 144 pixels per inch in this prefix's registry, for this case only: the window, its
+        # controls and its font are half as large again, and both buttons (76 and 75 pixels
+        # wide at 96 pixels per inch, 114 and 113 here) show their bottom edges inside it.
+        desktop = "HKCU\\Control Panel\\Desktop"
+        wine.run(["reg", "add", desktop, "/v", "LogPixels", "/t", "REG_DWORD", "/d", "144",
+                  "/f"], work)
+        wine.wait_all()
+        try:
+            folder, trace, p = start("dpi144", "pre-setup.exe")
+            prompt = wait_window("pre-SETUP")
+            time.sleep(1)
+            shot = os.path.join(args.shots, "dpi144-prompt.png")
+            screenshot(shot)
+            box = window_box(prompt)
+            check(box[2] >= 267 * 3 // 2 - 20, "window not scaled: %s" % (box,))
+            rows = long_dark_rows(shot, box, 105)
+            edges = [y for y, runs in enumerate(rows)
+                     if len(runs) >= 2 and all(length <= 125 for _, length in runs)]
+            check(edges, "no row with the bottom edges of both buttons in the window %s" % (box,))
+            key(prompt, "n")
+            check(ended(p) == 0, "exit code %s" % p.returncode)
+            wine.wait_all()
+            check(os.listdir(folder) == ["pre-setup.exe"], "written: %s" % os.listdir(folder))
+        finally:
+            wine.run(["reg", "add", desktop, "/v", "LogPixels", "/t", "REG_DWORD", "/d", "96",
+                      "/f"], work)
+            wine.wait_all()
+
     return run_cases([
         ("enter_extracts_confirms_and_starts_setup", enter_extracts_confirms_and_starts_setup),
         ("build_launcher_extracts_and_starts_setup", build_launcher_extracts_and_starts_setup),
@@ -285,6 +346,7 @@ def main():
         ("missing_resource", failure("missing", "stub.exe", "Ressource MyArchiv nicht gefunden.")),
         ("corrupted_entry", failure("corrupt", "pre-setup-corrupt.exe",
                                     "Bad checksum during expansion -- data may be invalid.")),
+        ("buttons_whole_at_144_dpi", buttons_whole_at_144_dpi),
     ])
 
 

@@ -100,8 +100,8 @@ TEST(LibraryResource, StreamReadsTheRangeInPlace) {
   std::vector<uint8_t> elf = {0x7F, 'E', 'L', 'F'};
   elf.resize(4099, 0x55);
   std::string lib = dir.Folder() + "stub";
-  WriteAll(lib, WriteResourceTable(elf, {{"TQUARNEL", "Empty", {}},
-                                         {"TQUARNEL", "MyArchiv", archive}}));
+  WriteAll(lib,
+           WriteResourceTable(elf, {{"TQUARNEL", "Empty", {}}, {"TQUARNEL", "MyArchiv", archive}}));
   auto empty = OpenLibraryResource(lib, "TQUARNEL", "Empty");
   ASSERT_TRUE(empty.Ok());
   EXPECT_EQ(empty.Value()->Size(), 0);
@@ -115,8 +115,8 @@ TEST(LibraryResource, StreamReadsTheRangeInPlace) {
     int32_t count;
     int32_t delivered;
   };
-  for (const Case& c : {Case{0, 10, 10}, Case{4095, 3000, 3000}, Case{69990, 100, 10},
-                        Case{70000, 5, 0}}) {
+  for (const Case& c :
+       {Case{0, 10, 10}, Case{4095, 3000, 3000}, Case{69990, 100, 10}, Case{70000, 5, 0}}) {
     SCOPED_TRACE(c.at);
     ASSERT_EQ(stream->Seek(c.at, SeekOrigin::soBeginning), c.at);
     std::vector<uint8_t> got(static_cast<size_t>(c.count));
