@@ -33,6 +33,7 @@ enum OptionId : unsigned {
   kOptQuiet = 1u << 14,
   kOptIcon = 1u << 15,
   kOptVersionInfo = 1u << 16,
+  kOptJobs = 1u << 17,
 };
 
 // The options that brand a Windows launcher.
@@ -55,10 +56,14 @@ constexpr OptionRule kOptionRules[] = {
     {kOptLauncher, "launcher", 0, true, false},       {kOptTarget, "target", 0, true, false},
     {kOptCodePage, "codepage", 0, true, false},       {kOptExclude, "exclude", 0, true, true},
     {kOptQuiet, "quiet", 'q', false, false},          {kOptIcon, "icon", 0, true, false},
-    {kOptVersionInfo, "version-info", 0, true, true},
+    {kOptVersionInfo, "version-info", 0, true, true}, {kOptJobs, "jobs", 'j', true, false},
 };
 
 // The help line of --codepage, shared by the commands that read or write entry names.
+// The help line of -j, shared by the commands that spread their work over threads.
+#define QUARNEL_JOBS_HELP \
+  "  -j, --jobs N  threads to use (default: the cores this process may run on)\n"
+
 #define QUARNEL_CODEPAGE_HELP \
   "  --codepage N  Windows code page of the entry names: 1252 (default), 1250-1258 or 874\n"
 
@@ -80,40 +85,41 @@ constexpr CommandRule kCommands[] = {
      "  ARCHIVE       \"-\" reads the archive from standard input\n",
      kOptModule | kOptCodePage, 1, 1},
     {Command::kTest, "test", "expand every entry without writing files and verify it",
-     "test [--module] [--key N] [--unsafe-paths] [--codepage N] [-q] ARCHIVE",
+     "test [--module] [--key N] [--unsafe-paths] [--codepage N] [-j N] [-q] ARCHIVE",
      "  --module      ARCHIVE is a launcher; read its \"MyArchiv\" resource\n"
      "  --key N       key for locked entries\n"
      "  --unsafe-paths  accept rooted names, drive letters and \"..\" in entry "
-     "names\n" QUARNEL_CODEPAGE_HELP "  -q, --quiet   no progress bar\n"
+     "names\n" QUARNEL_CODEPAGE_HELP QUARNEL_JOBS_HELP "  -q, --quiet   no progress bar\n"
      "  ARCHIVE       \"-\" reads the archive from standard input\n",
-     kOptModule | kOptKey | kOptUnsafe | kOptCodePage | kOptQuiet, 1, 1},
+     kOptModule | kOptKey | kOptUnsafe | kOptCodePage | kOptJobs | kOptQuiet, 1, 1},
     {Command::kExtract, "extract", "expand the entries of an archive into a folder",
-     "extract [--module] [-C DIR] [--key N] [--unsafe-paths] [--codepage N] [-q] ARCHIVE "
+     "extract [--module] [-C DIR] [--key N] [--unsafe-paths] [--codepage N] [-j N] [-q] ARCHIVE "
      "[NAME...]",
      "  -C DIR        write below DIR (default: the current folder)\n"
      "  --module      ARCHIVE is a launcher; read its \"MyArchiv\" resource\n"
      "  --key N       key for locked entries\n"
      "  --unsafe-paths  accept rooted names, drive letters, \"..\" in entry names and folder\n"
-     "                links that lead outside DIR\n" QUARNEL_CODEPAGE_HELP
+     "                links that lead outside DIR\n" QUARNEL_CODEPAGE_HELP QUARNEL_JOBS_HELP
      "  -q, --quiet   no progress bar\n"
      "  ARCHIVE       \"-\" reads the archive from standard input\n"
      "  NAME...       expand only the entries of these names (case ignored, \"/\" or \"\\\")\n",
-     kOptModule | kOptDir | kOptKey | kOptUnsafe | kOptCodePage | kOptQuiet, 1, -1},
+     kOptModule | kOptDir | kOptKey | kOptUnsafe | kOptCodePage | kOptJobs | kOptQuiet, 1, -1},
     {Command::kExpand, "expand", "expand raw codec data", "expand -m rle|lzh [--size N] [IN [OUT]]",
      "  -m rle|lzh    codec\n"
      "  --size N      number of bytes to produce (required for lzh)\n"
      "  IN, OUT       files; standard input and output when left out or \"-\"\n",
      kOptMethod | kOptSize, 0, 2},
     {Command::kCompress, "compress", "compress raw bytes with a codec",
-     "compress -m rle|lzh [--best] [IN [OUT]]",
+     "compress -m rle|lzh [--best] [-j N] [IN [OUT]]",
      "  -m rle|lzh    codec\n"
      "  --best        lzh: a slower parse that writes a smaller stream\n"
+     "  -j, --jobs N  accepted for scripts shared with pack; one stream is coded on one thread\n"
      "  IN, OUT       files; standard input and output when left out or \"-\"\n",
-     kOptMethod | kOptBest, 0, 2},
+     kOptMethod | kOptBest | kOptJobs, 0, 2},
     {Command::kPack, "pack", "write an archive of files and folders",
      "pack -o ARCHIVE [-m none|rle|lzh] [--best] [--launcher windows|linux [--stub EXE]\n"
      "               [--icon FILE.ico] [--version-info KEY=VALUE]...] [-C DIR]\n"
-     "               [--exclude PATTERN]... [--codepage N] [-q] PATH...",
+     "               [--exclude PATTERN]... [--codepage N] [-j N] [-q] PATH...",
      "  -o ARCHIVE    archive to write (with --launcher: the launcher); \"-\" writes the\n"
      "                archive to standard output\n"
      "  -m METHOD     none, rle or lzh (default: lzh)\n"
@@ -128,11 +134,12 @@ constexpr CommandRule kCommands[] = {
      "  -C DIR        names are relative to DIR (default: the current folder)\n"
      "  --exclude PATTERN  leave out the paths that match the shell pattern (repeatable); a\n"
      "                pattern without \"/\" matches any one name in the "
-     "path\n" QUARNEL_CODEPAGE_HELP "  -q, --quiet   no progress bar and no summary\n"
+     "path\n" QUARNEL_CODEPAGE_HELP QUARNEL_JOBS_HELP
+     "  -q, --quiet   no progress bar and no summary\n"
      "  PATH...       files and folders below DIR; folders are packed in name order and\n"
      "                symbolic links are followed\n",
      kOptOutput | kOptMethod | kOptBest | kOptDir | kOptLauncher | kOptStub | kOptCodePage |
-         kOptExclude | kOptQuiet | kOptBranding,
+         kOptExclude | kOptJobs | kOptQuiet | kOptBranding,
      1, -1},
     {Command::kEmbed, "embed", "make a launcher that carries an archive",
      "embed (--stub EXE | --target windows|linux) --archive ARCHIVE -o OUT\n"
@@ -275,6 +282,11 @@ std::string Apply(const OptionRule& o, const std::string& value, const CommandRu
     case kOptExclude:
       if (value.empty()) return "empty pattern for --exclude";
       opts.excludes.push_back(value);
+      break;
+    case kOptJobs:
+      if (!ParseNumber(value, 1, kMaxJobs, n))
+        return "invalid number of threads '" + value + "' (1 to " + std::to_string(kMaxJobs) + ")";
+      opts.jobs = static_cast<int>(n);
       break;
     case kOptQuiet:
       opts.quiet = true;

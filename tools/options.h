@@ -29,10 +29,14 @@ struct Options {
   int codePage = 1252;               // --codepage: Windows code page of the entry names
   std::vector<std::string> excludes;  // pack --exclude: shell patterns of paths left out
   bool quiet = false;                 // -q: no progress bar and no summary
+  int jobs = 0;                       // -j: threads to use; 0 = the cores the process may use
   std::string icon;                   // embed, pack --launcher: --icon, a .ico file
   std::vector<std::string>
       versionInfo;  // embed, pack --launcher: --version-info KEY=VALUE, in order
 };
+
+// The most threads -j accepts.
+constexpr int kMaxJobs = 256;
 
 struct ParseResult {
   enum class Kind {

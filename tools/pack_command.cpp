@@ -5,10 +5,14 @@
 // from the files. Everything is checked before the first byte is compressed, and the archive
 // written is walked once more by the format's end rule to prove that every entry is reached. With
 // --launcher the archive is built in memory and written into a copy of the launcher stub instead;
-// with "-o -" it is built in memory and written to standard output.
+// with "-o -" it is built in memory and written to standard output. With -j N the entries are
+// coded on N threads and written in archive order: the archive is the same for every N.
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
+#include <functional>
+#include <memory>
 #include <string>
 #include <system_error>
 #include <vector>
@@ -22,10 +26,12 @@
 #include "tools/archive_writer/archive_writer.h"
 #include "tools/commands.h"
 #include "tools/exe_format/file_bytes.h"
+#include "tools/job_count.h"
 #include "tools/launcher_branding.h"
 #include "tools/launcher_stub.h"
 #include "tools/listing.h"
 #include "tools/messages.h"
+#include "tools/ordered_pool.h"
 #include "tools/output_file.h"
 #include "tools/pack_tree.h"
 #include "tools/progress.h"
@@ -36,11 +42,43 @@ namespace fs = std::filesystem;
 namespace tools {
 namespace {
 
+// Entries coded on the workers are held in memory until their turn: an entry larger than this
+// is coded by the writing thread straight into the archive instead, and the entries in flight
+// together hold at most kBudgetPerThread input bytes per worker (one entry may always go).
+constexpr int64_t kLargeEntry = 2 << 20;
+constexpr int64_t kBudgetPerThread = 3 << 20;
+// Entries ahead of the one being written, per worker, however small they are.
+constexpr size_t kAheadPerThread = 4;
+
+// Reports the entry's failure in quarnel's words (its name and the platform's reason).
+template <typename Fn>
+void InEntry(const PackItem& item, Fn&& fn) {
+  try {
+    fn();
+  } catch (const ECommandError&) {
+    throw;
+  } catch (const EInterrupted&) {
+    throw;
+  } catch (const std::exception&) {
+    RethrowInEnglish("", item.shown);
+  }
+}
+
+// One entry coded by a worker: its header, name and data as a writer of its own put them after
+// its archive header.
+struct CodedEntry {
+  platform::TMemoryStream bytes;
+  int32_t expandedSize = 0;
+};
+
 // Writes the entries; returns the archive's length. file, when given, is the output file whose
-// interrupt check the work polls.
+// interrupt check the work polls. With threads > 1 the entries are coded on that many workers and
+// written in order, byte for byte as one thread writes them.
 int64_t WriteArchive(platform::ByteStream& out, const std::vector<PackItem>& items,
-                     const Options& options, TProgressBar& bar, const TOutputFile* file) {
-  ArchiveWriter writer(out, expander::MethodIdFor(options.method));
+                     const Options& options, int threads, TProgressBar& bar,
+                     const TOutputFile* file) {
+  const std::string methodId = expander::MethodIdFor(options.method);
+  ArchiveWriter writer(out, methodId);
   codecs::TShowProgressEvent show = bar.Handler();
   writer.Progress = [&](int32_t& percent) {
     if (file) file->CheckInterrupt();
@@ -49,19 +87,67 @@ int64_t WriteArchive(platform::ByteStream& out, const std::vector<PackItem>& ite
   EntryOptions entryOptions;
   entryOptions.Method = options.method;
   entryOptions.Best = options.best;
-  for (const PackItem& item : items) {
+  if (threads <= 1 || items.size() <= 1) {
+    for (const PackItem& item : items) {
+      if (file) file->CheckInterrupt();
+      bar.SetLabel(item.shown);
+      InEntry(item, [&] { writer.AddFile(item.path, item.name, entryOptions); });
+    }
+    bar.Finish();
+    return writer.Finish();
+  }
+
+  TOrderedPool<std::unique_ptr<CodedEntry>> pool(
+      threads, items.size(), [&](size_t i, const std::atomic<bool>& stop) {
+        auto coded = std::make_unique<CodedEntry>();
+        ArchiveWriter own(coded->bytes, methodId);
+        own.Progress = [&stop](int32_t&) {
+          if (stop) throw EInterrupted();
+        };
+        coded->expandedSize = own.AddFile(items[i].path, items[i].name, entryOptions).ExpandedSize;
+        return coded;
+      });
+  const int64_t budget = kBudgetPerThread * threads;
+  const size_t ahead = kAheadPerThread * static_cast<size_t>(threads);
+  int64_t total = 0;
+  for (const PackItem& item : items) total += item.size;
+  int64_t done = 0;      // input bytes of the entries written
+  int64_t inFlight = 0;  // input bytes of the entries released and not yet written
+  size_t released = 0;   // items[0, released) are released or left to the writing thread
+  const std::function<void()> poll = [file] {
+    if (file) file->CheckInterrupt();
+  };
+  for (size_t w = 0; w < items.size(); ++w) {
+    while (released < items.size() && released - w < ahead) {
+      const int64_t size = items[released].size;
+      if (size <= kLargeEntry) {
+        if (inFlight > 0 && inFlight + size > budget) break;
+        inFlight += size;
+        pool.Release(released);
+      }
+      ++released;
+    }
+    const PackItem& item = items[w];
     if (file) file->CheckInterrupt();
     bar.SetLabel(item.shown);
-    try {
-      writer.AddFile(item.path, item.name, entryOptions);
-    } catch (const ECommandError&) {
-      throw;
-    } catch (const EInterrupted&) {
-      throw;
-    } catch (const std::exception&) {
-      RethrowInEnglish("", item.shown);
+    if (item.size > kLargeEntry) {
+      InEntry(item, [&] { writer.AddFile(item.path, item.name, entryOptions); });
+    } else {
+      InEntry(item, [&] {
+        const std::unique_ptr<CodedEntry> coded = pool.Take(w, poll);
+        const std::vector<uint8_t>& bytes = coded->bytes.Bytes();
+        writer.AddEntryBytes(bytes.data() + expander::ArchiveHeaderSize,
+                             bytes.size() - expander::ArchiveHeaderSize, coded->expandedSize);
+      });
+      inFlight -= item.size;
+    }
+    done += item.size;
+    if (show && total > 0) {
+      int32_t percent = static_cast<int32_t>(done * 100 / total);
+      show(percent);
     }
   }
+  pool.Stop();
   bar.Finish();
   return writer.Finish();
 }
@@ -133,13 +219,14 @@ void PackCommand(const Options& options, CommandContext& context) {
   for (const auto& [file, relative] : roots) tree.Add(file, relative);
   const std::vector<PackItem> items = tree.Items();
 
+  const int threads = JobCount(options.jobs);
   const bool talk = context.progress && !options.quiet;
   TProgressBar bar(context.err, talk);
   int64_t length = 0;
   if (toStdout) {
     // The writer completes each header by seeking back: the archive is built in memory.
     platform::TMemoryStream memory;
-    length = WriteArchive(memory, items, options, bar, nullptr);
+    length = WriteArchive(memory, items, options, threads, bar, nullptr);
     CheckReadBack(memory, items.size());
     const std::vector<uint8_t>& bytes = memory.Bytes();
     if (std::fwrite(bytes.data(), 1, bytes.size(), context.dataOut) != bytes.size() ||
@@ -159,7 +246,7 @@ void PackCommand(const Options& options, CommandContext& context) {
       // The archive of a launcher, or one for a pipe (the writer seeks back to each header), is
       // made in memory first.
       platform::TMemoryStream memory;
-      length = WriteArchive(memory, items, options, bar, out.get());
+      length = WriteArchive(memory, items, options, threads, bar, out.get());
       CheckReadBack(memory, items.size());
       const std::vector<uint8_t>& bytes = memory.Bytes();
       if (launcher)
@@ -167,7 +254,7 @@ void PackCommand(const Options& options, CommandContext& context) {
       else if (!bytes.empty())
         out->Stream().WriteBuffer(bytes.data(), static_cast<int32_t>(bytes.size()));
     } else {
-      length = WriteArchive(out->Stream(), items, options, bar, out.get());
+      length = WriteArchive(out->Stream(), items, options, threads, bar, out.get());
       CheckReadBack(out->Stream(), items.size());
     }
     out->Commit();

@@ -2,6 +2,7 @@
 // completed in place.
 #include "tools/archive_writer/archive_writer.h"
 
+#include <algorithm>
 #include <ctime>
 #include <filesystem>
 #include <limits>
@@ -116,6 +117,15 @@ EntryHeader ArchiveWriter::AddStream(const std::string& name, platform::ByteStre
 
   totalSize_ += size;
   return header;
+}
+
+void ArchiveWriter::AddEntryBytes(const uint8_t* bytes, size_t length, int32_t expandedSize) {
+  for (size_t done = 0; done < length;) {
+    const size_t n = std::min(length - done, size_t{1} << 30);
+    out_.WriteBuffer(bytes + done, static_cast<int32_t>(n));
+    done += n;
+  }
+  totalSize_ += expandedSize;
 }
 
 uint32_t ArchiveWriter::StoreCopy(platform::ByteStream& source, int32_t size) {

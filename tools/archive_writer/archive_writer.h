@@ -81,6 +81,11 @@ class ArchiveWriter {
                                   int32_t size, uint32_t fileDate, uint16_t attributes,
                                   const EntryOptions& options);
 
+  // Appends an entry made by another writer (its header, name and data, as they follow that
+  // writer's archive header), counting expandedSize into the total. Entries coded on several
+  // threads are each written by a writer of their own into memory and appended in order.
+  void AddEntryBytes(const uint8_t* bytes, size_t length, int32_t expandedSize);
+
   // Writes the archive header with the total of the expanded sizes (or its overrides) and leaves
   // out at the end of the archive. Returns the archive's length in bytes.
   int64_t Finish();
