@@ -3,13 +3,19 @@
 // list and test walk the archive themselves (archive_walk.h) by the same end rule as
 // ExtractArchive and report what that rule would hide: a truncated archive, an entry after
 // TotalSize. test expands each entry with ExpandEntryData into a sink that only counts, so it
-// verifies exactly what extract would write, and goes on after a damaged entry. extract is
+// verifies exactly what extract would write, and goes on after a damaged entry; with -j N the
+// entries found by the walk are expanded on N threads, each reading the archive through a stream
+// of its own, and reported in archive order as one thread reports them. extract is
 // ExtractArchive itself, with quarnel's rules put in front of it through OnCheckFile: safe names,
 // names converted from the archive's code page, no folder link leading out of the target.
 // Entry names are shown in UTF-8 (converted from the archive's code page), with the archive's
 // "\" separators in list and test and native ones for the paths written.
+#include <atomic>
 #include <cerrno>
+#include <functional>
 #include <memory>
+#include <mutex>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -26,8 +32,10 @@
 #include "tools/console.h"
 #include "tools/folder_links.h"
 #include "tools/interrupt.h"
+#include "tools/job_count.h"
 #include "tools/listing.h"
 #include "tools/messages.h"
+#include "tools/ordered_pool.h"
 #include "tools/progress.h"
 #include "tools/safe_names.h"
 #include "tools/stdio_stream.h"
@@ -144,6 +152,62 @@ void ListCommand(const Options& options, CommandContext& context) {
   ReportWalkEnd(context, archive, end, header, names);
 }
 
+namespace {
+
+// One entry that test expands: its header, its name as shown, where its data starts, and why it
+// is refused (empty when it is not).
+struct TestItem {
+  expander::EntryHeader entry;
+  std::string shown;
+  int64_t dataStart = 0;
+  std::string refusal;
+  bool cutShort = false;  // its data runs past the end of the archive
+};
+
+// Expands one entry into a sink that only counts. False when its stored data ends early (the
+// walk's end reports the archive as truncated); other faults are raised.
+bool ExpandForTest(expander::TQuarnel& q, platform::ByteStream& source, const TestItem& item,
+                   const std::string& methodId) {
+  TCountingSink sink;
+  const expander::EntryHeader& e = item.entry;
+  try {
+    q.ExpandEntryData(sink, source, e.StoredSize, e.ExpandedSize, e.Checksum, e.MethodCode,
+                      methodId, e.Locked > 0);
+  } catch (const platform::EReadError&) {
+    return false;
+  }
+  return true;
+}
+
+// Streams of the archive for the workers, each opened on its own and so read at its own
+// position; taken for one entry and put back.
+class TArchiveShelf {
+ public:
+  explicit TArchiveShelf(const Options& options) : options_(options) {}
+  std::unique_ptr<platform::ByteStream> Take() {
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      if (!free_.empty()) {
+        std::unique_ptr<platform::ByteStream> s = std::move(free_.back());
+        free_.pop_back();
+        return s;
+      }
+    }
+    return OpenArchiveInput(options_.archive, options_.module);
+  }
+  void Put(std::unique_ptr<platform::ByteStream> s) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    free_.push_back(std::move(s));
+  }
+
+ private:
+  const Options& options_;
+  std::mutex mutex_;
+  std::vector<std::unique_ptr<platform::ByteStream>> free_;
+};
+
+}  // namespace
+
 void TestCommand(const Options& options, CommandContext& context) {
   const std::string archive = ArchiveShown(options);
   std::unique_ptr<platform::ByteStream> source =
@@ -154,49 +218,98 @@ void TestCommand(const Options& options, CommandContext& context) {
   expander::TQuarnel q;
   q.Key = options.key;
   ShowProgress(q, interrupt, bar);
+  codecs::TShowProgressEvent show = bar.Handler();
   expander::TEntryReader reader(*source);
   expander::ArchiveHeader header = CheckedHeader(&q, reader, archive);
   const std::string methodId = header.MethodIdString();
-  int32_t verified = 0, unsummed = 0;
+
+  // The walk first: the entries, their names and where their data lies. An archive held in
+  // memory (read from a pipe) is expanded on one thread.
+  std::vector<TestItem> items;
   TWalkEnd end = WalkEntries(
       reader, *source, [&](const expander::EntryHeader& entry, const std::string& name) {
         interrupt.Check();
-        const std::string shown = ShownName(names, name);
-        if (!options.unsafePaths) {
-          std::string reason = UnsafeNameReason(name);
-          if (!reason.empty()) {
-            ReportFailure(context, "refusing entry '" + shown + "': " + reason +
-                                       " (--unsafe-paths allows it)");
-            return;
-          }
-        }
-        bar.SetLabel(shown);
+        TestItem item;
+        item.entry = entry;
+        item.shown = ShownName(names, name);
+        item.dataStart = source->Position();
+        if (!options.unsafePaths) item.refusal = UnsafeNameReason(name);
         // Data cut short by the end of the archive fails its checksum too; the walk's end
         // reports it once, as a truncated archive.
         const int64_t size = source->Size();
-        const bool cutShort = size >= 0 && source->Position() + entry.StoredSize > size;
-        TCountingSink sink;
-        try {
-          q.ExpandEntryData(sink, *source, entry.StoredSize, entry.ExpandedSize, entry.Checksum,
-                            entry.MethodCode, methodId, entry.Locked > 0);
-        } catch (const EInterrupted&) {
-          throw;
-        } catch (const platform::EReadError&) {
-          // Stored data that ends early: the walk's end reports the archive as truncated.
-          bar.Finish();
-          return;
-        } catch (const std::exception& e) {
-          bar.Finish();
-          if (!cutShort) ReportFailure(context, EnglishMessage(e, archive, shown));
-          return;
-        }
-        bar.Finish();
-        if (entry.MethodCode == expander::mtNone)
-          ++unsummed;  // a stored entry's checksum is never verified
-        else
-          ++verified;
-        context.out << "ok " << shown << '\n';
+        item.cutShort = size >= 0 && item.dataStart + entry.StoredSize > size;
+        items.push_back(std::move(item));
       });
+  int threads = JobCount(options.jobs);
+  if (dynamic_cast<platform::TMemoryStream*>(source.get()) || items.size() < 2) threads = 1;
+
+  std::optional<TArchiveShelf> shelf;
+  std::optional<TOrderedPool<bool>> pool;
+  if (threads > 1) {
+    shelf.emplace(options);
+    pool.emplace(threads, items.size(), [&](size_t i, const std::atomic<bool>& stop) {
+      std::unique_ptr<platform::ByteStream> own = shelf->Take();
+      own->Seek(items[i].dataStart, platform::SeekOrigin::soBeginning);
+      expander::TQuarnel worker;
+      worker.Key = options.key;
+      worker.OnShowProgress = [&stop](int32_t&) {
+        if (stop) throw EInterrupted();
+      };
+      const bool whole = ExpandForTest(worker, *own, items[i], methodId);
+      shelf->Put(std::move(own));
+      return whole;
+    });
+  }
+  const std::function<void()> poll = [&interrupt] { interrupt.Check(); };
+  const size_t ahead = 4 * static_cast<size_t>(threads);
+  size_t released = 0;
+  int64_t total = 0, done = 0;
+  for (const TestItem& item : items) total += item.entry.ExpandedSize;
+
+  int32_t verified = 0, unsummed = 0;
+  for (size_t i = 0; i < items.size(); ++i) {
+    const TestItem& item = items[i];
+    interrupt.Check();
+    if (pool) {
+      for (; released < items.size() && released < i + ahead; ++released)
+        if (items[released].refusal.empty()) pool->Release(released);
+    }
+    if (!item.refusal.empty()) {
+      ReportFailure(context, "refusing entry '" + item.shown + "': " + item.refusal +
+                                 " (--unsafe-paths allows it)");
+      continue;
+    }
+    bar.SetLabel(item.shown);
+    bool whole = false;
+    try {
+      if (pool) {
+        whole = pool->Take(i, poll);
+      } else {
+        source->Seek(item.dataStart, platform::SeekOrigin::soBeginning);
+        whole = ExpandForTest(q, *source, item, methodId);
+      }
+    } catch (const EInterrupted&) {
+      throw;
+    } catch (const std::exception& e) {
+      bar.Finish();
+      if (!item.cutShort) ReportFailure(context, EnglishMessage(e, archive, item.shown));
+      continue;
+    }
+    if (pool && show && total > 0) {
+      done += item.entry.ExpandedSize;
+      int32_t percent = static_cast<int32_t>(done * 100 / total);
+      show(percent);
+    }
+    if (!pool) bar.Finish();
+    if (!whole) continue;  // stored data that ends early: the walk's end reports it
+    if (item.entry.MethodCode == expander::mtNone)
+      ++unsummed;  // a stored entry's checksum is never verified
+    else
+      ++verified;
+    context.out << "ok " << item.shown << '\n';
+  }
+  if (pool) pool->Stop();
+  bar.Finish();
   context.out << verified << (verified == 1 ? " entry" : " entries") << " verified";
   if (unsummed > 0)
     context.out << ", " << unsummed << " stored " << (unsummed == 1 ? "entry" : "entries")
