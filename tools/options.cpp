@@ -99,7 +99,8 @@ constexpr CommandRule kCommands[] = {
      "  --module      ARCHIVE is a launcher; read its \"MyArchiv\" resource\n"
      "  --key N       key for locked entries\n"
      "  --unsafe-paths  accept rooted names, drive letters, \"..\" in entry names and folder\n"
-     "                links that lead outside DIR\n" QUARNEL_CODEPAGE_HELP QUARNEL_JOBS_HELP
+     "                links that lead outside DIR\n" QUARNEL_CODEPAGE_HELP
+     "  -j, --jobs N  accepted as for test and pack; the files are written on one thread\n"
      "  -q, --quiet   no progress bar\n"
      "  ARCHIVE       \"-\" reads the archive from standard input\n"
      "  NAME...       expand only the entries of these names (case ignored, \"/\" or \"\\\")\n",
