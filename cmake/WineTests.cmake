@@ -31,12 +31,13 @@ function(quarnel_add_static_programs_test)
     add_test(NAME win32_static_programs
              COMMAND ${PROJECT_SOURCE_DIR}/cmake/check-pe32.sh ${CMAKE_OBJDUMP} ${programs})
   endif()
-  # The launcher stub stays small, imports from the system's KERNEL32, msvcrt, USER32 and GDI32
-  # only, and links no part of the exception runtime (cmake/check-launcher-size.sh, which reads
-  # the link map). The ceiling is a little above its size with the win32 thread model,
-  # std::string in its own objects, link-time optimisation, no compressor and no exceptions
-  # (46,592 bytes with GCC 12): the exception runtime (about 45 KB), the compressors (about
-  # 5 KB), winpthread or libstdc++'s string instantiations again would go over it.
+  # The launcher stub stays small, is large-address-aware, imports from the system's KERNEL32,
+  # msvcrt, USER32 and GDI32 only, and links no part of the exception runtime
+  # (cmake/check-launcher-size.sh, which reads the link map). The ceiling is a little above its
+  # size with the win32 thread model, std::string in its own objects, link-time optimisation, no
+  # compressor and no exceptions (46,592 bytes with GCC 12; 47,616 with the window scaled to the
+  # screen's pixels per inch): the exception runtime (about 45 KB), the compressors (about 5 KB),
+  # winpthread or libstdc++'s string instantiations again would go over it.
   if(TARGET pre-setup-stub)
     add_test(NAME win32_launcher_size
              COMMAND ${PROJECT_SOURCE_DIR}/cmake/check-launcher-size.sh ${CMAKE_OBJDUMP} 49152

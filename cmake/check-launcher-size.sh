@@ -1,5 +1,6 @@
 #!/bin/sh
-# Checks the Windows launcher stub: at most MAX-BYTES long, importing from no DLL but KERNEL32,
+# Checks the Windows launcher stub: at most MAX-BYTES long, large-address-aware (an archive of
+# hundreds of megabytes is read in the mapped image), importing from no DLL but KERNEL32,
 # msvcrt, USER32 and GDI32 (the system's; names without regard to case), and, when its link map
 # is given, carrying no part of the C++ exception runtime: neither the unwinder of libgcc_eh nor
 # libstdc++'s personality routine, throw, catch and terminate objects nor its type information.
@@ -15,6 +16,10 @@ status=0
 size=$(wc -c < "$f" | tr -d ' ')
 if [ "$size" -gt "$max" ]; then
   echo "$f: $size bytes, more than $max" >&2
+  status=1
+fi
+if ! "$objdump" -p "$f" | grep -q 'large address aware'; then
+  echo "$f: not large-address-aware" >&2
   status=1
 fi
 others=$("$objdump" -p "$f" | sed -n 's/^[[:space:]]*DLL Name: //p' |
