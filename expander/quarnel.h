@@ -4,7 +4,7 @@
 // file with its stored date and attribute bits, verifying each entry's checksum.
 //
 // Every method that can fail has a value form (Try...) that returns the failure as a fault
-// (expander/faults.h); the methods of the spec's names raise that fault as the exception of its
+// (expander/faults.h); the methods without the prefix raise that fault as the exception of its
 // class and exist in builds with exceptions only. Event handlers may throw in such builds: the
 // component stays consistent for them (files closed, Names untouched), and the exception passes
 // on unchanged.

@@ -1,5 +1,6 @@
-// The component's methods and folder calls under the names of the spec, for builds with
-// exceptions: each is its value form with the fault raised as the exception of its class.
+// The component's raising methods and folder calls (ExtractArchive, CreateFolderPath, ...), for
+// builds with exceptions: each is its value form with the fault raised as the exception of its
+// class.
 #include "expander/faults.h"
 #include "expander/folders.h"
 #include "expander/quarnel.h"
