@@ -40,30 +40,20 @@ EBadChecksum::EBadChecksum() : Exception(MessageOf(Fault(FaultKind::kBadChecksum
 
 EInvalidKey::EInvalidKey() : Exception(MessageOf(Fault(FaultKind::kInvalidKey))) {}
 
-namespace {
-
-template <class E>
-[[noreturn]] void RaiseWithPath(E e, const Fault& fault) {
-  e.SetPath(fault.Path());
-  throw e;
-}
-
-}  // namespace
-
 void RaiseFault(const Fault& fault) {
   switch (fault.Kind()) {
     case FaultKind::kInvalidHeader:
-      RaiseWithPath(EInvalidHeader(), fault);
+      platform::RaiseWithPath(EInvalidHeader(), fault);
     case FaultKind::kInvalidHeaderArchiveType:
-      RaiseWithPath(EInvalidHeaderArchiveType(), fault);
+      platform::RaiseWithPath(EInvalidHeaderArchiveType(), fault);
     case FaultKind::kUnrecognizedCompressionMethod:
-      RaiseWithPath(EUnrecognizedCompressionMethod(), fault);
+      platform::RaiseWithPath(EUnrecognizedCompressionMethod(), fault);
     case FaultKind::kInsufficientDiskSpace:
-      RaiseWithPath(EInsufficientDiskSpace(fault.Arg()), fault);
+      platform::RaiseWithPath(EInsufficientDiskSpace(fault.Arg()), fault);
     case FaultKind::kBadChecksum:
-      RaiseWithPath(EBadChecksum(), fault);
+      platform::RaiseWithPath(EBadChecksum(), fault);
     case FaultKind::kInvalidKey:
-      RaiseWithPath(EInvalidKey(), fault);
+      platform::RaiseWithPath(EInvalidKey(), fault);
     default:
       platform::RaisePlatformFault(fault);
   }

@@ -29,16 +29,6 @@ EResNotFound::EResNotFound(const std::string& resourceName)
 
 EOutOfMemory::EOutOfMemory() : Exception(PlatformMessageOf(Fault(FaultKind::kOutOfMemory))) {}
 
-namespace {
-
-template <class E>
-[[noreturn]] void RaiseWithPath(E e, const Fault& fault) {
-  e.SetPath(fault.Path());
-  throw e;
-}
-
-}  // namespace
-
 void RaisePlatformFault(const Fault& fault) {
   switch (fault.Kind()) {
     case FaultKind::kReadError:

@@ -10,6 +10,8 @@
 #include <exception>
 #include <string>
 
+#include "platform/fault.h"
+
 namespace platform {
 
 class Exception : public std::exception {
@@ -77,6 +79,15 @@ class EOutOfMemory : public Exception {
  public:
   EOutOfMemory();
 };
+
+#if defined(__cpp_exceptions)
+// Raises e carrying the path of the fault it was made from.
+template <class E>
+[[noreturn]] void RaiseWithPath(E e, const Fault& fault) {
+  e.SetPath(fault.Path());
+  throw e;
+}
+#endif
 
 // Turns UTF-8 text of this source tree into the system code page (Windows-1252 on Windows,
 // unchanged on POSIX, whose system code page is UTF-8). Implemented by each backend.
