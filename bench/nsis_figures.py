@@ -1,0 +1,348 @@
+#!/usr/bin/env python3
+"""Our Windows launcher against an NSIS installer of the same payload, under Wine, in the X
+server that nsis_figures.sh starts. See bench/README.md.
+
+Rounds run, in turn: our launcher ("y" at the prompt, timed until the confirmation box shows),
+the NSIS installer (silent, into a folder given with /D=, timed until it ends) and the empty
+NSIS installer (its start-up). Every run writes into a fresh folder and is checked against the
+payload's SHA-256 list. The launcher's peak memory is the VmHWM of its Wine process (the
+process of the launcher itself: Wine runs it in the process it starts), polled every 20 ms.
+"""
+
+import argparse
+import hashlib
+import os
+import shutil
+import statistics
+import subprocess
+import sys
+import threading
+import time
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+CONFIRMATION = "Press 'Enter' to start installation."
+
+
+def log(*parts):
+    print(*parts, flush=True)
+
+
+class Wine:
+    """A prefix of the benchmark's own, with a wineserver kept running for the whole run so that
+    no run pays for starting it."""
+
+    def __init__(self, prefix):
+        self.env = dict(os.environ, WINEPREFIX=prefix, WINEDEBUG="-all",
+                        WINEDLLOVERRIDES="mscoree,mshtml=")
+        if not os.path.exists(os.path.join(prefix, "system.reg")):
+            log("making the Wine prefix %s" % prefix)
+            subprocess.run(["wineboot", "-i"], env=self.env, check=True,
+                           stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, timeout=600)
+        self.server = subprocess.Popen(["wineserver", "-f", "-p"], env=self.env,
+                                       stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        time.sleep(1)
+        # A first program starts the prefix's services and desktop before anything is timed.
+        subprocess.run(["wine", "cmd", "/c", "echo"], env=self.env, stdout=subprocess.DEVNULL,
+                       stderr=subprocess.DEVNULL, timeout=300)
+
+    def close(self):
+        subprocess.run(["wineserver", "-k"], env=self.env)
+        try:
+            self.server.wait(timeout=30)
+        except subprocess.TimeoutExpired:
+            self.server.kill()
+
+    def wait_all(self):
+        """Until every program of the prefix but its services has ended (wineserver -w would
+        wait for the persistent server itself)."""
+        time.sleep(0.2)
+
+    @staticmethod
+    def path(unix):
+        return "Z:" + os.path.abspath(unix).replace("/", "\\")
+
+
+def x_windows(name):
+    out = subprocess.run(["xdotool", "search", "--onlyvisible", "--name", "^%s$" % name],
+                         capture_output=True, text=True).stdout.split()
+    return out
+
+
+def wait_window(name, process, timeout=120):
+    end = time.time() + timeout
+    while time.time() < end:
+        found = x_windows(name)
+        if found:
+            return found[0]
+        if process.poll() is not None:
+            raise RuntimeError("the launcher ended before its window %r showed" % name)
+        time.sleep(0.1)
+    raise RuntimeError("no window %r" % name)
+
+
+def key(wid, name):
+    subprocess.run(["xdotool", "windowactivate", "--sync", wid], stderr=subprocess.DEVNULL)
+    subprocess.run(["xdotool", "windowfocus", "--sync", wid], stderr=subprocess.DEVNULL)
+    subprocess.run(["xdotool", "key", name])
+
+
+def boxes(trace):
+    texts = []
+    for line in open(trace, "rb").read().decode("utf-8", "replace").splitlines():
+        if "MSGBOX_OnInit" in line and 'L"' in line:
+            texts.append(line.split('L"', 1)[1].rsplit('"', 1)[0])
+    return texts
+
+
+class PeakMemory(threading.Thread):
+    """Polls /proc/PID/status until the process ends; keeps the last VmHWM and the largest
+    RssAnon and RssFile seen."""
+
+    def __init__(self, pid):
+        super().__init__(daemon=True)
+        self.pid, self.hwm, self.anon, self.file = pid, 0, 0, 0
+        self.window = 0.0  # seconds from the start to the prompt window
+        self.stop = threading.Event()
+
+    def run(self):
+        path = "/proc/%d/status" % self.pid
+        while not self.stop.is_set():
+            try:
+                fields = dict(line.split(":", 1) for line in open(path).read().splitlines())
+            except (OSError, ValueError):
+                return
+            if "VmHWM" not in fields:  # a zombie
+                return
+            kb = lambda k: int(fields.get(k, "0 kB").split()[0]) * 1024
+            self.hwm = max(self.hwm, kb("VmHWM"))
+            self.anon = max(self.anon, kb("RssAnon"))
+            self.file = max(self.file, kb("RssFile"))
+            time.sleep(0.02)
+
+
+def read_sums(path):
+    sums = {}
+    for line in open(path):
+        digest, name = line.rstrip("\n").split("  ", 1)
+        sums[name] = digest
+    return sums
+
+
+def check_folder(folder, sums, extra=()):
+    """Every payload file in folder with its bytes, and nothing else but extra."""
+    found = set()
+    for root, _, files in os.walk(folder):
+        for f in files:
+            found.add(os.path.relpath(os.path.join(root, f), folder))
+    found -= set(extra)
+    missing = sorted(set(sums) - found)
+    surplus = sorted(found - set(sums))
+    if missing or surplus:
+        raise RuntimeError("%s: %d files missing (%s), %d not in the payload (%s)" % (
+            folder, len(missing), missing[:3], len(surplus), surplus[:3]))
+    for name, digest in sums.items():
+        h = hashlib.sha256()
+        with open(os.path.join(folder, name), "rb") as f:
+            for chunk in iter(lambda: f.read(1 << 20), b""):
+                h.update(chunk)
+        if h.hexdigest() != digest:
+            raise RuntimeError("%s: the bytes of %s differ" % (folder, name))
+
+
+def fresh(path):
+    if os.path.exists(path):
+        shutil.rmtree(path)
+    os.makedirs(path)
+    return path
+
+
+def run_launcher(wine, exe, folder, sums, timeout):
+    """(seconds from "y" to the confirmation box, peak memory) of one run in a fresh folder."""
+    fresh(folder)
+    os.link(exe, os.path.join(folder, "pre-setup.exe"))
+    trace = folder + ".trace"
+    env = dict(wine.env, WINEDEBUG="-all,trace+msgbox")
+    launched = time.monotonic()
+    with open(trace, "wb") as err:
+        p = subprocess.Popen(["wine", "pre-setup.exe"], cwd=folder, env=env,
+                             stdout=subprocess.DEVNULL, stderr=err)
+    memory = PeakMemory(p.pid)
+    memory.start()
+    try:
+        prompt = wait_window("pre-SETUP", p, timeout)
+        memory.window = time.monotonic() - launched
+        time.sleep(1.0)
+        subprocess.run(["xdotool", "windowfocus", "--sync", prompt], stderr=subprocess.DEVNULL)
+        time.sleep(0.3)
+        start = time.monotonic()
+        subprocess.run(["xdotool", "key", "y"])
+        end = start + timeout
+        while True:
+            now = time.monotonic()
+            if boxes(trace):
+                break
+            if p.poll() is not None or now > end:
+                raise RuntimeError("no confirmation box (ended: %s)" % p.poll())
+            time.sleep(0.01)
+        seconds = now - start
+        shown = boxes(trace)
+        if shown != [CONFIRMATION]:
+            raise RuntimeError("message boxes %s" % shown)
+        box = wait_window("Setup", p)
+        key(box, "Return")
+        p.wait(timeout=60)
+    finally:
+        if p.poll() is None:
+            p.kill()
+            p.wait()
+        memory.stop.set()
+        memory.join()
+    wine.wait_all()
+    check_folder(folder, sums, extra=("pre-setup.exe",))
+    shutil.rmtree(folder)
+    os.remove(trace)
+    return seconds, memory
+
+
+def run_nsis(wine, exe, folder, sums):
+    """Seconds of one silent install into a fresh folder (sums None: an empty installer)."""
+    if os.path.exists(folder):
+        shutil.rmtree(folder)
+    start = time.monotonic()
+    subprocess.run(["wine", exe, "/S", "/D=" + Wine.path(folder)], env=wine.env, check=True,
+                   stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, timeout=1800)
+    seconds = time.monotonic() - start
+    wine.wait_all()
+    if sums is not None:
+        check_folder(folder, sums)
+    if os.path.exists(folder):
+        shutil.rmtree(folder)
+    return seconds
+
+
+def make_nsis(work, payload, name, empty):
+    script = os.path.join(work, name + ".nsi")
+    files = "" if empty else '  File /r "%s/*"\n' % os.path.abspath(payload)
+    with open(script, "w") as f:
+        f.write('Unicode true\nName "Bench"\nOutFile "%s.exe"\nSetCompressor zlib\n'
+                'RequestExecutionLevel user\nInstallDir "$TEMP\\bench"\n'
+                'Section\n  SetOutPath "$INSTDIR"\n%sSectionEnd\n' % (name, files))
+    subprocess.run(["makensis", "-V1", os.path.basename(script)], cwd=work, check=True)
+    return os.path.join(work, name + ".exe")
+
+
+def payload(work, seed, stored_mb=0):
+    name = "payload-%d" % seed if not stored_mb else "stored-%d-%d" % (stored_mb, seed)
+    folder = os.path.join(work, name)
+    if not os.path.exists(folder):
+        args = [sys.executable, os.path.join(HERE, "make_payload.py"), folder, "--seed",
+                str(seed)]
+        if stored_mb:
+            args += ["--stored-mb", str(stored_mb)]
+        subprocess.run(args, check=True)
+    return folder, read_sums(folder + ".sha256")
+
+
+def mib(n):
+    return n / (1 << 20)
+
+
+def launcher_of(quarnel, stub, folder, out, method=None):
+    args = [quarnel, "pack", "--launcher", "windows", "--stub", stub, "-o", out, "-C", folder]
+    if method:
+        args += ["-m", method]
+    start = time.monotonic()
+    subprocess.run(args + ["."], check=True)
+    return time.monotonic() - start
+
+
+def main():
+    ap = argparse.ArgumentParser()
+    ap.add_argument("--quarnel", required=True)
+    ap.add_argument("--stub", required=True)
+    ap.add_argument("--work", required=True)
+    ap.add_argument("--rounds", type=int, default=3)
+    ap.add_argument("--seed", type=int, default=21)
+    ap.add_argument("--method", default=None)
+    ap.add_argument("--stored-mb", type=int, default=0)
+    args = ap.parse_args()
+    work = os.path.abspath(args.work)
+    os.makedirs(work, exist_ok=True)
+    stub_size = os.path.getsize(args.stub)
+    wine = Wine(os.path.join(work, "wine-prefix"))
+    try:
+        # The launcher's own start: Wine and the stub with a one-file archive.
+        tiny = fresh(os.path.join(work, "tiny"))
+        with open(os.path.join(tiny, "a.txt"), "w") as f:
+            f.write("a\n")
+        tiny_exe = os.path.join(work, "tiny.exe")
+        launcher_of(args.quarnel, args.stub, tiny, tiny_exe)
+        _, base = run_launcher(wine, tiny_exe, os.path.join(work, "run-tiny"),
+                               {"a.txt": hashlib.sha256(b"a\n").hexdigest()}, 60)
+        log("stub %d bytes; a launcher of one file peaks at %.1f MiB (VmHWM)" %
+            (stub_size, mib(base.hwm)))
+        if args.stored_mb:
+            return stored_run(args, work, wine, base)
+        folder, sums = payload(work, args.seed)
+        total = sum(os.path.getsize(os.path.join(folder, n)) for n in sums)
+        ours = os.path.join(work, "ours.exe")
+        packed = launcher_of(args.quarnel, args.stub, folder, ours, args.method)
+        archive = os.path.getsize(ours) - stub_size
+        log("payload: %d files, %.1f MB; our launcher %.1f MB (archive about %.1f MB, packed in "
+            "%.1f s)" % (len(sums), total / 1e6, os.path.getsize(ours) / 1e6, archive / 1e6,
+                         packed))
+        nsis = make_nsis(work, folder, "nsis", False)
+        empty = make_nsis(work, folder, "nsis-empty", True)
+        log("NSIS installer %.1f MB, empty installer %.1f kB" % (
+            os.path.getsize(nsis) / 1e6, os.path.getsize(empty) / 1e3))
+        figures = {"ours": [], "nsis": [], "empty": [], "hwm": []}
+        for r in range(args.rounds):
+            seconds, memory = run_launcher(wine, ours, os.path.join(work, "run-ours"), sums, 1800)
+            figures["ours"].append(seconds)
+            figures["hwm"].append(memory.hwm)
+            figures["nsis"].append(run_nsis(wine, nsis, os.path.join(work, "run-nsis"), sums))
+            figures["empty"].append(run_nsis(wine, empty, os.path.join(work, "run-empty"), None))
+            log("round %d: ours %.2f s (prompt after %.1f s; VmHWM %.1f MiB, RssAnon %.1f MiB, RssFile %.1f MiB), "
+                "NSIS %.2f s, empty NSIS %.2f s; load %s" % (
+                    r + 1, seconds, memory.window, mib(memory.hwm), mib(memory.anon), mib(memory.file),
+                    figures["nsis"][-1], figures["empty"][-1],
+                    open("/proc/loadavg").read().split()[0]))
+        med = {k: statistics.median(v) for k, v in figures.items()}
+        net = med["nsis"] - med["empty"]
+        log("")
+        log("medians of %d rounds:" % args.rounds)
+        log("  ours, \"y\" to the confirmation box: %.2f s" % med["ours"])
+        log("  NSIS silent install less start-up:  %.2f s (%.2f - %.2f)" % (
+            net, med["nsis"], med["empty"]))
+        log("  ratio NSIS/ours:                    %.2f" % (net / med["ours"]))
+        log("  our peak memory (VmHWM):            %.1f MiB for an archive of %.1f MiB "
+            "(archive + %.1f MiB; a one-file launcher peaks at %.1f MiB)" % (
+                mib(med["hwm"]), mib(archive), mib(med["hwm"] - archive), mib(base.hwm)))
+        return 0
+    finally:
+        wine.close()
+
+
+def stored_run(args, work, wine, base):
+    folder, sums = payload(work, args.seed, args.stored_mb)
+    exe = os.path.join(work, "stored.exe")
+    if not os.path.exists(exe):
+        launcher_of(args.quarnel, args.stub, folder, exe + ".part", "none")
+        os.rename(exe + ".part", exe)
+    archive = os.path.getsize(exe) - os.path.getsize(args.stub)
+    log("stored launcher %.1f MB (archive about %.1f MiB)" % (os.path.getsize(exe) / 1e6,
+                                                             mib(archive)))
+    try:
+        seconds, memory = run_launcher(wine, exe, os.path.join(work, "run-stored"), sums, 3600)
+    except RuntimeError as e:
+        log("stored run FAILED: %s" % e)
+        return 1
+    log("stored run: prompt after %.1f s; extracted and verified in %.1f s; VmHWM %.1f MiB (archive + %.1f MiB; "
+        "RssAnon %.1f MiB, RssFile %.1f MiB; a one-file launcher peaks at %.1f MiB)" % (
+            memory.window, seconds, mib(memory.hwm), mib(memory.hwm - archive), mib(memory.anon),
+            mib(memory.file), mib(base.hwm)))
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
