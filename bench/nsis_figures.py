@@ -45,6 +45,26 @@ class Wine:
         subprocess.run(["wine", "cmd", "/c", "echo"], env=self.env, stdout=subprocess.DEVNULL,
                        stderr=subprocess.DEVNULL, timeout=300)
 
+    def server_pid(self):
+        """The wineserver of this prefix: the one started here, or one that was running."""
+        if self.server.poll() is None:
+            return self.server.pid
+        prefix = "WINEPREFIX=%s" % self.env["WINEPREFIX"]
+        for pid in filter(str.isdigit, os.listdir("/proc")):
+            try:
+                if not open("/proc/%s/comm" % pid).read().startswith("wineserver"):
+                    continue
+                if prefix in open("/proc/%s/environ" % pid, "rb").read().decode(
+                        "utf-8", "replace").split("\0"):
+                    return int(pid)
+            except OSError:
+                continue
+        return 0
+
+    def server_cpu(self):
+        pid = self.server_pid()
+        return cpu_seconds(pid) if pid else 0.0
+
     def close(self):
         subprocess.run(["wineserver", "-k"], env=self.env)
         try:
@@ -60,6 +80,15 @@ class Wine:
     @staticmethod
     def path(unix):
         return "Z:" + os.path.abspath(unix).replace("/", "\\")
+
+
+def cpu_seconds(pid):
+    """User and system time of a process so far (all its threads)."""
+    try:
+        fields = open("/proc/%d/stat" % pid).read().rsplit(")", 1)[1].split()
+    except OSError:
+        return 0.0
+    return (int(fields[11]) + int(fields[12])) / os.sysconf("SC_CLK_TCK")
 
 
 def x_windows(name):
@@ -102,6 +131,7 @@ class PeakMemory(threading.Thread):
         super().__init__(daemon=True)
         self.pid, self.hwm, self.anon, self.file = pid, 0, 0, 0
         self.window = 0.0  # seconds from the start to the prompt window
+        self.cpu = self.server = 0.0  # CPU seconds of the launcher and the wineserver
         self.stop = threading.Event()
 
     def run(self):
@@ -174,12 +204,15 @@ def run_launcher(wine, exe, folder, sums, timeout):
         time.sleep(1.0)
         subprocess.run(["xdotool", "windowfocus", "--sync", prompt], stderr=subprocess.DEVNULL)
         time.sleep(0.3)
+        cpu_start, server_start = cpu_seconds(p.pid), wine.server_cpu()
         start = time.monotonic()
         subprocess.run(["xdotool", "key", "y"])
         end = start + timeout
         while True:
             now = time.monotonic()
             if boxes(trace):
+                memory.cpu = cpu_seconds(p.pid) - cpu_start
+                memory.server = wine.server_cpu() - server_start
                 break
             if p.poll() is not None or now > end:
                 raise RuntimeError("no confirmation box (ended: %s)" % p.poll())
@@ -205,19 +238,27 @@ def run_launcher(wine, exe, folder, sums, timeout):
 
 
 def run_nsis(wine, exe, folder, sums):
-    """Seconds of one silent install into a fresh folder (sums None: an empty installer)."""
+    """(seconds, CPU seconds of the installer and of the wineserver) of one silent install into a
+    fresh folder (sums None: an empty installer)."""
     if os.path.exists(folder):
         shutil.rmtree(folder)
+    server_start = wine.server_cpu()
     start = time.monotonic()
-    subprocess.run(["wine", exe, "/S", "/D=" + Wine.path(folder)], env=wine.env, check=True,
-                   stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, timeout=1800)
+    p = subprocess.Popen(["wine", exe, "/S", "/D=" + Wine.path(folder)], env=wine.env,
+                         stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    _, status, usage = os.wait4(p.pid, 0)
     seconds = time.monotonic() - start
+    p.returncode = os.waitstatus_to_exitcode(status)
+    if p.returncode != 0:
+        raise RuntimeError("%s ended with %d" % (exe, p.returncode))
+    cpu = usage.ru_utime + usage.ru_stime
+    server = wine.server_cpu() - server_start
     wine.wait_all()
     if sums is not None:
         check_folder(folder, sums)
     if os.path.exists(folder):
         shutil.rmtree(folder)
-    return seconds
+    return seconds, cpu, server
 
 
 def make_nsis(work, payload, name, empty):
@@ -295,17 +336,26 @@ def main():
         empty = make_nsis(work, folder, "nsis-empty", True)
         log("NSIS installer %.1f MB, empty installer %.1f kB" % (
             os.path.getsize(nsis) / 1e6, os.path.getsize(empty) / 1e3))
-        figures = {"ours": [], "nsis": [], "empty": [], "hwm": []}
+        figures = {k: [] for k in ("ours", "nsis", "empty", "hwm", "ours_cpu", "nsis_cpu",
+                                   "empty_cpu", "ours_server", "nsis_server", "empty_server")}
         for r in range(args.rounds):
             seconds, memory = run_launcher(wine, ours, os.path.join(work, "run-ours"), sums, 1800)
             figures["ours"].append(seconds)
             figures["hwm"].append(memory.hwm)
-            figures["nsis"].append(run_nsis(wine, nsis, os.path.join(work, "run-nsis"), sums))
-            figures["empty"].append(run_nsis(wine, empty, os.path.join(work, "run-empty"), None))
-            log("round %d: ours %.2f s (prompt after %.1f s; VmHWM %.1f MiB, RssAnon %.1f MiB, RssFile %.1f MiB), "
-                "NSIS %.2f s, empty NSIS %.2f s; load %s" % (
-                    r + 1, seconds, memory.window, mib(memory.hwm), mib(memory.anon), mib(memory.file),
-                    figures["nsis"][-1], figures["empty"][-1],
+            figures["ours_cpu"].append(memory.cpu)
+            figures["ours_server"].append(memory.server)
+            for name, exe, expected in (("nsis", nsis, sums), ("empty", empty, None)):
+                t, cpu, server = run_nsis(wine, exe, os.path.join(work, "run-" + name), expected)
+                figures[name].append(t)
+                figures[name + "_cpu"].append(cpu)
+                figures[name + "_server"].append(server)
+            log("round %d: ours %.2f s (CPU %.2f s + wineserver %.2f s; prompt after %.1f s; "
+                "VmHWM %.1f MiB, RssAnon %.1f MiB, RssFile %.1f MiB), NSIS %.2f s (CPU %.2f s + "
+                "%.2f s), empty NSIS %.2f s (CPU %.2f s + %.2f s); load %s" % (
+                    r + 1, seconds, memory.cpu, memory.server, memory.window, mib(memory.hwm),
+                    mib(memory.anon), mib(memory.file), figures["nsis"][-1],
+                    figures["nsis_cpu"][-1], figures["nsis_server"][-1], figures["empty"][-1],
+                    figures["empty_cpu"][-1], figures["empty_server"][-1],
                     open("/proc/loadavg").read().split()[0]))
         med = {k: statistics.median(v) for k, v in figures.items()}
         net = med["nsis"] - med["empty"]
@@ -315,6 +365,12 @@ def main():
         log("  NSIS silent install less start-up:  %.2f s (%.2f - %.2f)" % (
             net, med["nsis"], med["empty"]))
         log("  ratio NSIS/ours:                    %.2f" % (net / med["ours"]))
+        ours_cpu = med["ours_cpu"] + med["ours_server"]
+        nsis_cpu = (med["nsis_cpu"] + med["nsis_server"]) - (med["empty_cpu"] + med["empty_server"])
+        log("  CPU seconds (process + wineserver): ours %.2f (%.2f + %.2f), NSIS less start-up "
+            "%.2f (%.2f + %.2f - %.2f - %.2f), ratio %.2f" % (
+                ours_cpu, med["ours_cpu"], med["ours_server"], nsis_cpu, med["nsis_cpu"],
+                med["nsis_server"], med["empty_cpu"], med["empty_server"], nsis_cpu / ours_cpu))
         log("  our peak memory (VmHWM):            %.1f MiB for an archive of %.1f MiB "
             "(archive + %.1f MiB; a one-file launcher peaks at %.1f MiB)" % (
                 mib(med["hwm"]), mib(archive), mib(med["hwm"] - archive), mib(base.hwm)))
