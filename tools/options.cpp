@@ -123,8 +123,9 @@ constexpr CommandRule kCommands[] = {
      "               [--exclude PATTERN]... [--codepage N] [-j N] [-q] PATH...",
      "  -o ARCHIVE    archive to write (with --launcher: the launcher); \"-\" writes the\n"
      "                archive to standard output\n"
-     "  -m METHOD     none, rle or lzh (default: lzh)\n"
-     "  --best        lzh: a slower parse that writes smaller entries\n"
+     "  -m METHOD     none, rle or lzh for every entry (default: lzh, or rle for an entry\n"
+     "                that lzh does not make smaller)\n"
+     "  --best        lzh for every entry, with a slower parse that writes smaller ones\n"
      "  --launcher windows|linux  write a launcher that carries the archive, made from the\n"
      "                installed stub for that system\n"
      "  --stub EXE    with --launcher: this stub instead of the installed one\n"
@@ -369,6 +370,7 @@ ParseResult ParseCommand(const CommandRule& c, const std::vector<std::string>& a
 
   // The least-cost parse exists for LZH only.
   if (opts.best && opts.method != 2) return Usage("option '--best' needs the lzh method", &c);
+  opts.methodGiven = (seen & kOptMethod) || opts.best;
 
   if (static_cast<int>(operands.size()) < c.minOperands)
     return Usage(operands.empty() ? "missing arguments" : "too few arguments", &c);

@@ -20,6 +20,7 @@ struct Options {
   std::string directory;             // -C: target folder (extract) or base folder (pack)
   std::vector<std::string> names;    // extract: wanted names; pack: paths to pack
   uint8_t method = 2;                // -m: method code (pack default LZH)
+  bool methodGiven = false;          // -m or --best given: pack uses it for every entry
   bool best = false;                 // --best: LZH with the least-cost parse
   int32_t size = -1;                 // expand --size: bytes to produce, -1 when not given
   std::string input;                 // expand/compress: input file, empty = standard input

@@ -6,7 +6,9 @@
 // written is walked once more by the format's end rule to prove that every entry is reached. With
 // --launcher the archive is built in memory and written into a copy of the launcher stub instead;
 // with "-o -" it is built in memory and written to standard output. With -j N the entries are
-// coded on N threads and written in archive order: the archive is the same for every N.
+// coded on N threads and written in archive order: the archive is the same for every N. Without
+// -m each entry is coded with LZH, or with RLE where LZH does not make it smaller.
+#include <array>
 #include <atomic>
 #include <chrono>
 #include <cstdio>
@@ -69,14 +71,18 @@ void InEntry(const PackItem& item, Fn&& fn) {
 struct CodedEntry {
   platform::TMemoryStream bytes;
   int32_t expandedSize = 0;
+  uint8_t method = 0;  // the method the entry was coded with
 };
 
-// Writes the entries; returns the archive's length. file, when given, is the output file whose
-// interrupt check the work polls. With threads > 1 the entries are coded on that many workers and
-// written in order, byte for byte as one thread writes them.
+// How many entries were written with each method code (the summary names them when they differ).
+using MethodCounts = std::array<size_t, 4>;
+
+// Writes the entries; returns the archive's length and counts the methods used. file, when given,
+// is the output file whose interrupt check the work polls. With threads > 1 the entries are coded
+// on that many workers and written in order, byte for byte as one thread writes them.
 int64_t WriteArchive(platform::ByteStream& out, const std::vector<PackItem>& items,
                      const Options& options, int threads, TProgressBar& bar,
-                     const TOutputFile* file) {
+                     const TOutputFile* file, MethodCounts& methods) {
   const std::string methodId = expander::MethodIdFor(options.method);
   ArchiveWriter writer(out, methodId);
   codecs::TShowProgressEvent show = bar.Handler();
@@ -87,11 +93,15 @@ int64_t WriteArchive(platform::ByteStream& out, const std::vector<PackItem>& ite
   EntryOptions entryOptions;
   entryOptions.Method = options.method;
   entryOptions.Best = options.best;
+  entryOptions.RleWhenNotSmaller = !options.methodGiven && options.method == expander::mtLZH;
+  const auto count = [&methods](uint8_t method) {
+    if (method < methods.size()) ++methods[method];
+  };
   if (threads <= 1 || items.size() <= 1) {
     for (const PackItem& item : items) {
       if (file) file->CheckInterrupt();
       bar.SetLabel(item.shown);
-      InEntry(item, [&] { writer.AddFile(item.path, item.name, entryOptions); });
+      InEntry(item, [&] { count(writer.AddFile(item.path, item.name, entryOptions).MethodCode); });
     }
     bar.Finish();
     return writer.Finish();
@@ -104,7 +114,10 @@ int64_t WriteArchive(platform::ByteStream& out, const std::vector<PackItem>& ite
         own.Progress = [&stop](int32_t&) {
           if (stop) throw EInterrupted();
         };
-        coded->expandedSize = own.AddFile(items[i].path, items[i].name, entryOptions).ExpandedSize;
+        const expander::EntryHeader header =
+            own.AddFile(items[i].path, items[i].name, entryOptions);
+        coded->expandedSize = header.ExpandedSize;
+        coded->method = header.MethodCode;
         return coded;
       });
   const int64_t budget = kBudgetPerThread * threads;
@@ -131,13 +144,14 @@ int64_t WriteArchive(platform::ByteStream& out, const std::vector<PackItem>& ite
     if (file) file->CheckInterrupt();
     bar.SetLabel(item.shown);
     if (item.size > kLargeEntry) {
-      InEntry(item, [&] { writer.AddFile(item.path, item.name, entryOptions); });
+      InEntry(item, [&] { count(writer.AddFile(item.path, item.name, entryOptions).MethodCode); });
     } else {
       InEntry(item, [&] {
         const std::unique_ptr<CodedEntry> coded = pool.Take(w, poll);
         const std::vector<uint8_t>& bytes = coded->bytes.Bytes();
         writer.AddEntryBytes(bytes.data() + expander::ArchiveHeaderSize,
                              bytes.size() - expander::ArchiveHeaderSize, coded->expandedSize);
+        count(coded->method);
       });
       inFlight -= item.size;
     }
@@ -165,6 +179,19 @@ void CheckReadBack(platform::ByteStream& archive, size_t count) {
                         std::to_string(end.entries) + " of " + std::to_string(count) +
                         " entries); nothing was kept");
   archive.Seek(0, platform::SeekOrigin::soEnd);
+}
+
+// " (12 lzh, 3 rle)" when the entries were written with more than one method, else nothing.
+std::string MethodBreakdown(const MethodCounts& methods) {
+  static const char* const kNames[] = {"none", "rle", "lzh", "custom"};
+  std::string parts;
+  int kinds = 0;
+  for (size_t m : {size_t{expander::mtLZH}, size_t{expander::mtRLE}, size_t{expander::mtNone}}) {
+    if (methods[m] == 0) continue;
+    ++kinds;
+    parts += (parts.empty() ? " (" : ", ") + std::to_string(methods[m]) + " " + kNames[m];
+  }
+  return kinds > 1 ? parts + ")" : "";
 }
 
 }  // namespace
@@ -223,10 +250,11 @@ void PackCommand(const Options& options, CommandContext& context) {
   const bool talk = context.progress && !options.quiet;
   TProgressBar bar(context.err, talk);
   int64_t length = 0;
+  MethodCounts methods{};
   if (toStdout) {
     // The writer completes each header by seeking back: the archive is built in memory.
     platform::TMemoryStream memory;
-    length = WriteArchive(memory, items, options, threads, bar, nullptr);
+    length = WriteArchive(memory, items, options, threads, bar, nullptr, methods);
     CheckReadBack(memory, items.size());
     const std::vector<uint8_t>& bytes = memory.Bytes();
     if (std::fwrite(bytes.data(), 1, bytes.size(), context.dataOut) != bytes.size() ||
@@ -246,7 +274,7 @@ void PackCommand(const Options& options, CommandContext& context) {
       // The archive of a launcher, or one for a pipe (the writer seeks back to each header), is
       // made in memory first.
       platform::TMemoryStream memory;
-      length = WriteArchive(memory, items, options, threads, bar, out.get());
+      length = WriteArchive(memory, items, options, threads, bar, out.get(), methods);
       CheckReadBack(memory, items.size());
       const std::vector<uint8_t>& bytes = memory.Bytes();
       if (launcher)
@@ -254,7 +282,7 @@ void PackCommand(const Options& options, CommandContext& context) {
       else if (!bytes.empty())
         out->Stream().WriteBuffer(bytes.data(), static_cast<int32_t>(bytes.size()));
     } else {
-      length = WriteArchive(out->Stream(), items, options, threads, bar, out.get());
+      length = WriteArchive(out->Stream(), items, options, threads, bar, out.get(), methods);
       CheckReadBack(out->Stream(), items.size());
     }
     out->Commit();
@@ -264,11 +292,12 @@ void PackCommand(const Options& options, CommandContext& context) {
   if (talk) {
     const double seconds =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
-    char line[160];
-    std::snprintf(line, sizeof line, "packed %zu %s: %lld -> %lld bytes (%s) in %.1f s\n",
+    char line[200];
+    std::snprintf(line, sizeof line, "packed %zu %s%s: %lld -> %lld bytes (%s) in %.1f s\n",
                   items.size(), items.size() == 1 ? "entry" : "entries",
-                  static_cast<long long>(tree.TotalSize()), static_cast<long long>(length),
-                  FormatRatio(tree.TotalSize(), length).c_str(), seconds);
+                  MethodBreakdown(methods).c_str(), static_cast<long long>(tree.TotalSize()),
+                  static_cast<long long>(length), FormatRatio(tree.TotalSize(), length).c_str(),
+                  seconds);
     context.err << line;
   }
 }

@@ -216,8 +216,28 @@ TEST(OptionsRun, BestParse) {
     ASSERT_EQ(r.kind, Kind::kRun);
     EXPECT_TRUE(r.options.best);
     EXPECT_EQ(r.options.method, 2);
+    EXPECT_TRUE(r.options.methodGiven);
   }
   EXPECT_FALSE(ParseCommandLine(Split("pack -o a.zolt x")).options.best);
+}
+
+// pack without -m or --best chooses LZH or RLE per entry; with either, one method for all.
+TEST(OptionsRun, MethodGiven) {
+  const struct {
+    const char* line;
+    bool given;
+  } cases[] = {
+      {"pack -o a.zolt x", false},
+      {"pack -m lzh -o a.zolt x", true},
+      {"pack -m none -o a.zolt x", true},
+      {"pack --method=rle -o a.zolt x", true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.line);
+    ParseResult r = ParseCommandLine(Split(c.line));
+    ASSERT_EQ(r.kind, Kind::kRun) << r.text;
+    EXPECT_EQ(r.options.methodGiven, c.given);
+  }
 }
 
 // A launcher in one step (pack --launcher) and embed with the installed stub (--target); --stub

@@ -10,6 +10,7 @@
 #include "codecs/lzh_best.h"
 #include "platform/exceptions.h"
 #include "platform/fs.h"
+#include "tools/archive_writer/cut_stream.h"
 
 namespace tools {
 
@@ -78,11 +79,23 @@ EntryHeader ArchiveWriter::AddStream(const std::string& name, platform::ByteStre
   out_.WriteBuffer(name.data(), static_cast<int32_t>(name.size()));
   const int64_t dataPos = out_.Position();
 
+  uint8_t method = options.Method;
   uint32_t sum = 0;
-  if (options.Method == expander::mtLZH && options.Best) {
+  if (method == expander::mtLZH && options.Best) {
     codecs::RunCompressor(Progress, out_, source, size, codecs::CompressLzhBest, sum);
-  } else if (options.Method == expander::mtRLE || options.Method == expander::mtLZH) {
-    codecs::RunCodec(Progress, out_, source, size, 0, options.Method, sum, codecs::pmCompress);
+  } else if (method == expander::mtRLE || method == expander::mtLZH) {
+    const int64_t sourcePos = options.RleWhenNotSmaller ? source.Position() : 0;
+    codecs::RunCodec(Progress, out_, source, size, 0, method, sum, codecs::pmCompress);
+    // An LZH stream is final once written, so the choice is made on the whole of it: the
+    // attempt is cut off and the same bytes are read again for RLE.
+    if (method == expander::mtLZH && options.RleWhenNotSmaller &&
+        out_.Position() - dataPos >= size) {
+      method = expander::mtRLE;
+      source.Seek(sourcePos, SeekOrigin::soBeginning);
+      CutStream(out_, dataPos);
+      sum = 0;
+      codecs::RunCodec(Progress, out_, source, size, 0, method, sum, codecs::pmCompress);
+    }
   } else {
     sum = StoreCopy(source, size);
   }
@@ -97,7 +110,7 @@ EntryHeader ArchiveWriter::AddStream(const std::string& name, platform::ByteStre
   header.Attributes = attributes;
   header.ExpandedSize = size;
   header.StoredSize = static_cast<int32_t>(stored);
-  header.MethodCode = options.Method;
+  header.MethodCode = method;
   header.Checksum = sum + static_cast<uint32_t>(options.LockKey);
   header.Locked = options.LockKey != 0 ? 1 : 0;
   const EntryHeaderOverrides& o = options.Override;

@@ -4,8 +4,10 @@
 // mtLZH); the entry's checksum is the sum of its uncompressed bytes, plus the lock key when the
 // entry is locked. Each entry's data streams from its source straight into the archive; the
 // headers are completed afterwards by seeking back, so the output must be seekable (a file or
-// memory stream). For tests, every header field can be overridden, and TruncateFile cuts a
-// written archive short (a TMemoryStream's Bytes() can simply be resized).
+// memory stream). An entry may be coded with LZH and, where that does not make it smaller, with
+// RLE instead (EntryOptions::RleWhenNotSmaller). For tests, every header field can be
+// overridden, and TruncateFile cuts a written archive short (a TMemoryStream's Bytes() can simply
+// be resized).
 #pragma once
 
 #include <array>
@@ -48,6 +50,11 @@ struct EntryOptions {
   uint8_t Method = expander::mtNone;
   // With mtLZH: the least-cost parse (smaller, slower; the same decoder reads it).
   bool Best = false;
+  // With mtLZH (not Best): an entry whose LZH stream would not be smaller than its data (empty
+  // data included) is coded with RLE instead, which keeps the checksum a stored entry lacks and
+  // expands at near copy speed. The source is read again from where the entry began and the LZH
+  // attempt is cut off the output (cut_stream.h): a memory or file stream.
+  bool RleWhenNotSmaller = false;
   // Non-zero: the entry is locked, and its checksum has this key added (mod 2^32).
   int32_t LockKey = 0;
   // MS-DOS local date and time, and attribute bits; by default those of the file, or for bytes
