@@ -46,11 +46,18 @@ namespace {
 
 // Entries coded on the workers are held in memory until their turn: an entry larger than this
 // is coded by the writing thread straight into the archive instead, and the entries in flight
-// together hold at most kBudgetPerThread input bytes per worker (one entry may always go).
+// together hold at most kBudgetPerThread input bytes per worker (one entry may always go). The
+// budget in bytes is what bounds the memory; it also lets the workers run ahead past an entry
+// that takes long (a large one, or one the writing thread codes itself), so that no core waits
+// for it while there is work.
 constexpr int64_t kLargeEntry = 2 << 20;
 constexpr int64_t kBudgetPerThread = 3 << 20;
-// Entries ahead of the one being written, per worker, however small they are.
-constexpr size_t kAheadPerThread = 4;
+// Entries ahead of the one being written, per worker, however small they are: bounds the
+// bookkeeping of a tree of tiny files (a few hundred bytes per coded entry held), not the data,
+// which the budget bounds. A worker codes about a thousand tiny files while another one codes an
+// entry of kLargeEntry bytes; a window of a few entries left the other cores waiting for each
+// large entry in turn.
+constexpr size_t kAheadPerThread = 1024;
 
 // Reports the entry's failure in quarnel's words (its name and the platform's reason).
 template <typename Fn>
