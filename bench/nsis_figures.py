@@ -382,17 +382,17 @@ def main():
 def stored_run(args, work, wine, base):
     folder, sums = payload(work, args.seed, args.stored_mb)
     exe = os.path.join(work, "stored.exe")
-    if not os.path.exists(exe):
-        launcher_of(args.quarnel, args.stub, folder, exe + ".part", "none")
-        os.rename(exe + ".part", exe)
+    packed = launcher_of(args.quarnel, args.stub, folder, exe, "none")
     archive = os.path.getsize(exe) - os.path.getsize(args.stub)
-    log("stored launcher %.1f MB (archive about %.1f MiB)" % (os.path.getsize(exe) / 1e6,
-                                                             mib(archive)))
+    log("stored launcher %.1f MB (archive about %.1f MiB, packed in %.1f s)" % (
+        os.path.getsize(exe) / 1e6, mib(archive), packed))
     try:
         seconds, memory = run_launcher(wine, exe, os.path.join(work, "run-stored"), sums, 3600)
     except RuntimeError as e:
         log("stored run FAILED: %s" % e)
         return 1
+    finally:
+        os.remove(exe)
     log("stored run: prompt after %.1f s; extracted and verified in %.1f s; VmHWM %.1f MiB (archive + %.1f MiB; "
         "RssAnon %.1f MiB, RssFile %.1f MiB; a one-file launcher peaks at %.1f MiB)" % (
             memory.window, seconds, mib(memory.hwm), mib(memory.hwm - archive), mib(memory.anon),
