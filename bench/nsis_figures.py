@@ -272,12 +272,15 @@ def make_nsis(work, payload, name, empty):
     return os.path.join(work, name + ".exe")
 
 
-def payload(work, seed, stored_mb=0):
-    name = "payload-%d" % seed if not stored_mb else "stored-%d-%d" % (stored_mb, seed)
+def payload(work, seed, stored_mb=0, scale=1.0):
+    if stored_mb:
+        name = "stored-%d-%d" % (stored_mb, seed)
+    else:
+        name = "payload-%d" % seed + ("-x%g" % scale if scale != 1.0 else "")
     folder = os.path.join(work, name)
     if not os.path.exists(folder):
         args = [sys.executable, os.path.join(HERE, "make_payload.py"), folder, "--seed",
-                str(seed)]
+                str(seed), "--scale", str(scale)]
         if stored_mb:
             args += ["--stored-mb", str(stored_mb)]
         subprocess.run(args, check=True)
@@ -305,6 +308,7 @@ def main():
     ap.add_argument("--rounds", type=int, default=3)
     ap.add_argument("--seed", type=int, default=21)
     ap.add_argument("--method", default=None)
+    ap.add_argument("--scale", type=float, default=1.0)
     ap.add_argument("--stored-mb", type=int, default=0)
     args = ap.parse_args()
     work = os.path.abspath(args.work)
@@ -324,7 +328,7 @@ def main():
             (stub_size, mib(base.hwm)))
         if args.stored_mb:
             return stored_run(args, work, wine, base)
-        folder, sums = payload(work, args.seed)
+        folder, sums = payload(work, args.seed, scale=args.scale)
         total = sum(os.path.getsize(os.path.join(folder, n)) for n in sums)
         ours = os.path.join(work, "ours.exe")
         packed = launcher_of(args.quarnel, args.stub, folder, ours, args.method)

@@ -9,10 +9,13 @@
 #            (default: ./nsis-work; the prefix and the payload are kept for the next run)
 # NICE=N sets the niceness of the whole run (default 19).
 #   OPTIONS  --rounds N (3), --seed N (21), --method M (pack's -m; default: pack's choice),
+#            --scale X (file sizes times X: 0.02 gives the same 1,500 files in 2 MB),
 #            --stored-mb N (instead: one run of a launcher of N MB stored with -m none)
 set -eu
+usage() { grep "^#" "$0" | tail -n +2 | sed "s/^# \{0,1\}//"; }
+case "${1:-}" in -h | --help) usage; exit 0 ;; esac
 if [ $# -lt 2 ]; then
-    sed -n '2,14p' "$0" | sed 's/^# \{0,1\}//'
+    usage >&2
     exit 2
 fi
 quarnel=$1 stub=$2
