@@ -21,7 +21,7 @@ endfunction()
 run("" stub.exe pack -o a.zolt a.txt)
 run("" stub.exe embed --stub stub.exe --archive a.zolt -o launcher.exe)
 run("^quarnel [0-9.]+\n$" launcher.exe --version)
-run("lzh +24 .* a\\.txt" launcher.exe list --module launcher.exe)
+run("rle +24 +24 .* a\\.txt" launcher.exe list --module launcher.exe)
 # extract writes below a folder named without a closing separator, as without -C below the
 # current one (a "/" after the folder once made every entry name rooted, and refused).
 run("^out/a\\.txt\n$" stub.exe extract -C out a.zolt)

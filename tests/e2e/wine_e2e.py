@@ -13,7 +13,8 @@ in the Failed state until the window is closed. Message box texts are read from 
 trace. Screenshots of the prompt, the confirmation and the error report land in --shots.
 
 The demo launcher of the build (--launcher, its archive linked in as an RC resource) is run once
-through the same yes road, and so is a launcher branded with an icon and version strings and
+through the same yes road, so is one of the demo with incompressible files beside it (packed
+without -m: LZH and RLE entries), and so is a launcher branded with an icon and version strings and
 signed with osslsigncode and a throw-away certificate (the signature verified, the archive read
 with --module, the signature dropped with a note when that launcher is embedded into again).
 
@@ -23,10 +24,12 @@ usage: xvfb-run -a wine_e2e.py --quarnel Q.exe --stub STUB.exe --launcher PRE_SE
 
 import argparse
 import os
+import random
 import shutil
 import subprocess
 import sys
 import time
+import zlib
 
 from e2e_common import (FIXED_TZ, check, compare_with_stage, corrupt_first_checksum,
                         fresh_folder, run_cases, wait_for_file, write_icon)
@@ -265,6 +268,31 @@ def main():
         wine.wait_all()
         compare_with_stage(args.stage, folder, extra=("pre-setup.exe", MARKER), dates=False)
 
+    def mixed_methods_extract():
+        # pack without -m: the demo's files in LZH, a block of random bytes and a zlib stream
+        # (which LZH cannot make smaller) in RLE; the launcher expands both kinds byte-exact.
+        mixed = os.path.join(work, "stage-mixed")
+        shutil.copytree(stage, mixed, copy_function=shutil.copy2)
+        noise = random.Random(21).randbytes(300000)
+        for name, data in (("noise.bin", noise), ("noise.z", zlib.compress(noise + noise[:9000]))):
+            with open(os.path.join(mixed, name), "wb") as f:
+                f.write(data)
+        wine.run(["quarnel.exe", "pack", "-o", "mixed.zolt", "-C", "stage-mixed", "."], work)
+        code, out, err = wine.output(["quarnel.exe", "list", "mixed.zolt"], work)
+        methods = {line.split()[-1]: line.split()[0] for line in out.splitlines()[1:-1]}
+        check(methods.get("noise.bin") == "rle" and methods.get("noise.z") == "rle"
+              and methods.get("setup.exe") == "lzh", "methods %s" % methods)
+        wine.run(["quarnel.exe", "embed", "--stub", "stub.exe", "--archive", "mixed.zolt", "-o",
+                  "pre-setup-mixed.exe"], work)
+        folder, trace, p = start("mixed", "pre-setup-mixed.exe")
+        key(wait_window("pre-SETUP"), "y")
+        key(wait_window("Setup"), "Return")
+        check(ended(p) == 0, "exit code %s" % p.returncode)
+        check(wait_for_file(os.path.join(folder, MARKER), 30), "setup.exe left no marker")
+        key(wait_window("Fenwold 2.2 Setup"), "Return")
+        wine.wait_all()
+        compare_with_stage(mixed, folder, extra=("pre-setup.exe", MARKER))
+
     def nothing_written(name, *keys):
         def case():
             folder, trace, p = start(name, "pre-setup.exe")
@@ -338,6 +366,7 @@ def main():
     return run_cases([
         ("enter_extracts_confirms_and_starts_setup", enter_extracts_confirms_and_starts_setup),
         ("build_launcher_extracts_and_starts_setup", build_launcher_extracts_and_starts_setup),
+        ("mixed_methods_extract", mixed_methods_extract),
         ("branded_and_signed_launcher_runs", branded_and_signed),
         ("n_writes_nothing", nothing_written("no", "n")),
         ("tab_then_enter_acts_as_no", nothing_written("tab", "Tab", "Return")),
