@@ -13,6 +13,7 @@
 #include "codecs/lzh_bit_writer.h"
 #include "codecs/lzh_matchfinder.h"
 #include "codecs/lzh_model.h"
+#include "codecs/lzh_symbol_coder.h"
 #include "platform/exceptions.h"
 
 namespace codecs {
@@ -45,22 +46,7 @@ struct TLzhEncoder {
     return true;
   }
 
-  // Writes the current code of s, then counts s: the code used is the one from before the
-  // symbol's own update, as the decoder walks it.
-  void EncodeSymbol(int s) {
-    // The encoding walk, here where its bits go out: from the leaf up to the root, each step's
-    // branch bit (the low bit of the position) enters at the top, so the bit nearest the root
-    // ends up as bit 31.
-    const uint16_t* const parent = Model.Parent;
-    uint32_t code = 0;
-    int len = 0;
-    for (uint32_t p = parent[LzhNodeCount + s]; p != LzhRoot; p = parent[p]) {
-      code = (code >> 1) | (p << 31);
-      ++len;
-    }
-    Bits.WriteCode(len, code);
-    Model.CountSymbol(s);
-  }
+  void EncodeSymbol(int s) { EncodeLzhSymbol(Model, Bits, s); }
 
   // Takes the count bytes at src into the window, one step each: the oldest string leaves its
   // tree before its first byte is overwritten, both ends of the window move on, and the string

@@ -7,10 +7,13 @@
 
 #include "codecs/frame.h"
 #include "codecs/lzh_best.h"
+#include "codecs/lzh.h"
+#include "codecs/lzh_parallel.h"
 #include "platform/exceptions.h"
 #include "platform/stream.h"
 #include "tools/commands.h"
 #include "tools/console.h"
+#include "tools/job_count.h"
 #include "tools/output_file.h"
 #include "tools/progress.h"
 #include "tools/stdio_stream.h"
@@ -85,6 +88,10 @@ void CodecCommand(const Options& options, CommandContext& context) {
   if (options.best)
     codecs::RunCompressor(progress, *out, *in, static_cast<int32_t>(size), codecs::CompressLzhBest,
                           checksum);
+  else if (mode == codecs::pmCompress && options.method == codecs::mtLZH)
+    // The match search on -j threads; the stream is the same for every count.
+    codecs::RunLzhCompressor(progress, *out, *in, static_cast<int32_t>(size),
+                             JobCount(options.jobs), checksum);
   else
     codecs::RunCodec(progress, *out, *in, static_cast<int32_t>(size),
                      options.size < 0 ? 0 : options.size, options.method, checksum, mode);

@@ -1,0 +1,416 @@
+// The LZH encoder whose match search runs on several threads (see lzh_parallel.h).
+//
+// Positions are counted from the first input byte: position a is window position
+// (4036 + a) & 4095, and the step that makes it the coding position first deletes window
+// position (a - 1) & 4095 and stores input byte a + 59 there (while there is one). The 60
+// positions before the input (window 3976..4035) and position 0 are inserted before the first
+// step, as the one-thread encoder inserts them.
+#include <algorithm>
+#include <condition_variable>
+#include <cstring>
+#include <memory>
+#include <mutex>
+#include <new>
+#include <system_error>
+#include <thread>
+#include <vector>
+
+#include "codecs/frame_run.h"
+#include "codecs/lzh.h"
+#include "codecs/lzh_bit_writer.h"
+#include "codecs/lzh_matchfinder.h"
+#include "codecs/lzh_model.h"
+#include "codecs/lzh_parallel.h"
+#include "codecs/lzh_symbol_coder.h"
+#include "platform/exceptions.h"
+
+namespace codecs {
+
+namespace {
+
+constexpr uint8_t kNotMine = 0xFF;  // match length of a position another finder inserts
+constexpr unsigned kMask = LzhWindowSize - 1;
+
+// One finder thread's trees, its copy of the window and the matches of its positions in the
+// two blocks in work (the one being found and the one being parsed).
+struct TFinderShare {
+  uint8_t Window[LzhEncoderWindowSize];  // the same bytes as every other finder's copy
+  TLzhMatchFinder Finder;                // the trees of the roots this finder owns
+  std::unique_ptr<uint8_t[]> Len[2];     // by block parity: match length, or kNotMine
+  std::unique_ptr<uint16_t[]> Offset[2];  // by block parity: its offset, when Len is 3..60
+
+  void Store(unsigned fill, uint8_t v) {
+    Window[fill] = v;
+    if (fill < LzhMirrorLen) Window[fill + LzhWindowSize] = v;
+  }
+};
+
+// The block that the finders work on; written by the calling thread while they wait.
+struct TBlock {
+  int64_t Begin = 0;  // first position
+  int64_t End = 0;    // one past the last position
+  int64_t Known = 0;  // input bytes read so far (all of them when the input has ended)
+  int Parity = 0;     // which of the two match buffers takes the block
+};
+
+class TParallelLzh {
+ public:
+  TParallelLzh(CodecState& state, const TLzhParallelTuning& tuning);
+  ~TParallelLzh();
+  TParallelLzh(const TParallelLzh&) = delete;
+  TParallelLzh& operator=(const TParallelLzh&) = delete;
+
+  // Allocates the tables and starts the finders; false when either fails (nothing started).
+  bool Start();
+  void Run();
+
+ private:
+  // Finder side.
+  void FinderMain(int me);
+  void FindBlock(int me);
+  // Calling thread.
+  void ReadUpTo(int64_t want);
+  bool TakeSourceByte(uint8_t& b);
+  void ShareRoots(int64_t begin, int64_t end);
+  void MoveTree(unsigned root, TFinderShare& from, TFinderShare& to);
+  void Dispatch();
+  void WaitForFinders();
+  void Parse(int64_t end, int parity, int64_t begin);
+  int64_t Length() const { return InputEnded ? Avail : INT64_MAX; }
+
+  CodecState& State;
+  int Threads;
+  int64_t BlockLen;
+  // The input of the blocks in work: bytes at position a are at Ring[a & RingMask]. It spans
+  // four blocks; the finders read up to 59 bytes past their block, the parse the block before.
+  std::unique_ptr<uint8_t[]> Ring;
+  int64_t RingMask;
+  int64_t Avail = 0;         // input bytes read into the ring
+  bool InputEnded = false;   // the frame has reported the end of the input
+  int64_t Cursor = 0;        // position of the next item to code
+  std::vector<std::unique_ptr<TFinderShare>> Shares;
+  uint8_t Owner[LzhRootCount] = {};         // finder of each root (root - LzhFirstRoot)
+  uint32_t RootCount[LzhRootCount] = {};    // positions per root in the block being shared out
+  uint16_t MoveStack[LzhWindowSize + 1];    // nodes of a tree being moved
+  TLzhModel Model;
+  TLzhBitWriter Bits;
+
+  // The hand-over between the calling thread and the finders.
+  std::mutex Lock;
+  std::condition_variable Go;    // a new block, or Quit
+  std::condition_variable Done;  // Pending reached 0
+  TBlock Block;
+  uint64_t Generation = 0;       // blocks handed out so far
+  int Pending = 0;               // finders still working on the current block
+  bool Quit = false;
+  std::vector<std::thread> Workers;
+};
+
+TParallelLzh::TParallelLzh(CodecState& state, const TLzhParallelTuning& tuning)
+    : State(state),
+      Threads(std::min(tuning.Threads, LzhMaxFinderThreads)),
+      BlockLen(64) {
+  while (BlockLen * 2 <= tuning.BlockLen && BlockLen < (1 << 20)) BlockLen *= 2;
+  RingMask = 4 * BlockLen - 1;
+}
+
+TParallelLzh::~TParallelLzh() {
+  {
+    std::lock_guard<std::mutex> guard(Lock);
+    Quit = true;
+  }
+  Go.notify_all();
+  for (std::thread& t : Workers) t.join();
+}
+
+bool TParallelLzh::Start() {
+  Ring.reset(new (std::nothrow) uint8_t[RingMask + 1]);
+  if (!Ring) return false;
+  for (int t = 0; t < Threads; ++t) {
+    // Value-initialised: the window and the trees' tables start as zeros, as the one-thread
+    // encoder's do.
+    std::unique_ptr<TFinderShare> share(new (std::nothrow) TFinderShare());
+    if (!share) return false;
+    for (int k = 0; k < 2; ++k) {
+      share->Len[k].reset(new (std::nothrow) uint8_t[BlockLen]);
+      share->Offset[k].reset(new (std::nothrow) uint16_t[BlockLen]);
+      if (!share->Len[k] || !share->Offset[k]) return false;
+    }
+    share->Finder.Window = share->Window;
+    share->Finder.ResetMatchTrees();
+    std::memset(share->Window, 0x20, LzhWindowStart);
+    Shares.push_back(std::move(share));
+  }
+  try {
+    for (int t = 0; t < Threads; ++t) Workers.emplace_back(&TParallelLzh::FinderMain, this, t);
+  } catch (const std::system_error&) {
+    // No more threads to be had: the one-thread encoder codes the run instead.
+    return false;
+  }
+  return true;
+}
+
+void TParallelLzh::FinderMain(int me) {
+  uint64_t seen = 0;
+  for (;;) {
+    {
+      std::unique_lock<std::mutex> guard(Lock);
+      Go.wait(guard, [&] { return Quit || Generation != seen; });
+      if (Quit) return;
+      seen = Generation;
+    }
+    FindBlock(me);
+    std::lock_guard<std::mutex> guard(Lock);
+    if (--Pending == 0) Done.notify_one();
+  }
+}
+
+// The steps of the block's positions, as the one-thread encoder takes them; only the insertions
+// of this finder's roots are carried out, and deletions of positions that other finders hold
+// find them in no tree here.
+void TParallelLzh::FindBlock(int me) {
+  TFinderShare& w = *Shares[static_cast<size_t>(me)];
+  TLzhMatchFinder& f = w.Finder;
+  const TBlock b = Block;
+  uint8_t* const len = w.Len[b.Parity].get();
+  uint16_t* const offset = w.Offset[b.Parity].get();
+  const uint8_t* const ring = Ring.get();
+  const uint8_t owner = static_cast<uint8_t>(me);
+  int64_t a = b.Begin;
+  if (a == 0) {
+    // The first lookahead goes into the window unmirrored, the 60 positions before it go into
+    // their trees nearest first, then position 0.
+    const int64_t look = std::min<int64_t>(LzhMaxMatch, b.Known);
+    for (int64_t i = 0; i < look; ++i) w.Window[LzhWindowStart + i] = ring[i];
+    for (int p = LzhWindowStart - 1; p >= LzhWindowStart - LzhMaxMatch; --p)
+      if (Owner[f.SelectRoot(p) - LzhFirstRoot] == owner) f.InsertPositionOnly(p);
+    if (Owner[f.SelectRoot(LzhWindowStart) - LzhFirstRoot] == owner) {
+      f.InsertPosition(LzhWindowStart);
+      len[0] = static_cast<uint8_t>(f.BestLen);
+      offset[0] = f.BestOffset;
+    } else {
+      len[0] = kNotMine;
+    }
+    a = 1;
+  }
+  // Every byte up to the block's end + 59 is in the ring unless the input ended before it.
+  const int64_t storeEnd = std::min(b.End, b.Known - (LzhMaxMatch - 1));
+  for (; a < b.End; ++a) {
+    const unsigned fill = static_cast<unsigned>(a - 1) & kMask;
+    f.DeletePosition(static_cast<int>(fill));
+    if (a < storeEnd) w.Store(fill, ring[(a + LzhMaxMatch - 1) & RingMask]);
+    const unsigned pos = static_cast<unsigned>(a + LzhWindowStart) & kMask;
+    const size_t i = static_cast<size_t>(a - b.Begin);
+    if (Owner[f.SelectRoot(static_cast<int>(pos)) - LzhFirstRoot] == owner) {
+      f.InsertPosition(static_cast<int>(pos));
+      len[i] = static_cast<uint8_t>(f.BestLen);
+      offset[i] = f.BestOffset;
+    } else {
+      len[i] = kNotMine;
+    }
+  }
+}
+
+// As the one-thread encoder takes its bytes: once the frame has reported the end it is not asked
+// again.
+bool TParallelLzh::TakeSourceByte(uint8_t& b) {
+  if (InputEnded) return false;
+  b = State.ReadSourceByte();
+  if (State.EndOfInput) {
+    InputEnded = true;
+    return false;
+  }
+  return true;
+}
+
+// Reads input until `want` bytes are in or the input ends. The bytes the frame's block holds
+// already are taken in one stretch (counted in its input sum as it would count them one by one).
+void TParallelLzh::ReadUpTo(int64_t want) {
+  uint8_t* const ring = Ring.get();
+  while (Avail < want && !InputEnded) {
+    const int64_t held = State.ReadEnd - State.ReadPos;
+    if (held > 0) {
+      const int64_t at = Avail & RingMask;
+      const int64_t count = std::min({held, want - Avail, RingMask + 1 - at});
+      std::memcpy(ring + at, State.ReadPos, static_cast<size_t>(count));
+      State.InputSum += SumBytes(State.ReadPos, static_cast<size_t>(count));
+      State.ReadPos += count;
+      Avail += count;
+    } else {
+      uint8_t b;
+      if (!TakeSourceByte(b)) break;  // b is counted already, by the frame
+      ring[Avail & RingMask] = b;
+      ++Avail;
+    }
+  }
+}
+
+// Shares the roots out for the block in runs of the root order, each run with about as many of
+// the block's positions as the others, and moves the trees whose root changes hands.
+void TParallelLzh::ShareRoots(int64_t begin, int64_t end) {
+  const uint8_t* const ring = Ring.get();
+  std::memset(RootCount, 0, sizeof RootCount);
+  // The root of a position from its first three input bytes (the last two positions of the
+  // input look past it; a rough root is good enough for counting).
+  const int64_t exact = std::min(end, Avail - 2);
+  auto rootOf = [&](uint8_t s0, uint8_t s1, uint8_t s2) {
+    const unsigned x = s1 ^ s2;
+    return s0 + 256u * ((x ^ (x >> 4)) & 15);
+  };
+  for (int64_t a = begin; a < exact; ++a)
+    ++RootCount[rootOf(ring[a & RingMask], ring[(a + 1) & RingMask], ring[(a + 2) & RingMask])];
+  for (int64_t a = std::max(begin, exact); a < end; ++a) ++RootCount[ring[a & RingMask]];
+
+  const uint64_t total = static_cast<uint64_t>(end - begin);
+  uint64_t sum = 0;
+  int t = 0;
+  for (unsigned r = 0; r < LzhRootCount; ++r) {
+    sum += RootCount[r];
+    if (Owner[r] != t) {
+      MoveTree(r, *Shares[Owner[r]], *Shares[static_cast<size_t>(t)]);
+      Owner[r] = static_cast<uint8_t>(t);
+    }
+    // The run of finder t ends once the positions so far reach its share of the block.
+    if (t < Threads - 1 && sum * static_cast<uint64_t>(Threads) >= total * (t + 1u)) ++t;
+  }
+}
+
+// Hands the tree of a root (index 0..4095) over from one finder to another: the links, parents
+// and prefixes of its nodes are copied, and the nodes are in no tree of the first any more.
+void TParallelLzh::MoveTree(unsigned root, TFinderShare& from, TFinderShare& to) {
+  TLzhMatchFinder& s = from.Finder;
+  TLzhMatchFinder& d = to.Finder;
+  const unsigned x = LzhFirstRoot + root;
+  const uint16_t top = s.MatchRight[x];
+  d.MatchRight[x] = top;
+  s.MatchRight[x] = LzhNoNode;
+  if (top == LzhNoNode) return;
+  // A tree holds each window position at most once: the stack never holds more than 4096.
+  size_t depth = 0;
+  MoveStack[depth++] = top;
+  while (depth > 0) {
+    const uint16_t p = MoveStack[--depth];
+    const uint16_t l = s.MatchLeft[p];
+    const uint16_t g = s.MatchRight[p];
+    d.MatchLeft[p] = l;
+    d.MatchRight[p] = g;
+    d.MatchParent[p] = s.MatchParent[p];
+    d.MatchPrefix[p] = s.MatchPrefix[p];
+    s.MatchParent[p] = LzhNoNode;
+    if (l != LzhNoNode) MoveStack[depth++] = l;
+    if (g != LzhNoNode) MoveStack[depth++] = g;
+  }
+}
+
+void TParallelLzh::Dispatch() {
+  {
+    std::lock_guard<std::mutex> guard(Lock);
+    Pending = Threads;
+    ++Generation;
+  }
+  Go.notify_all();
+}
+
+void TParallelLzh::WaitForFinders() {
+  std::unique_lock<std::mutex> guard(Lock);
+  Done.wait(guard, [&] { return Pending == 0; });
+}
+
+// Codes the items that start before `end`, the longest match at each as the one-thread encoder
+// takes it, clamped to the input left.
+void TParallelLzh::Parse(int64_t end, int parity, int64_t begin) {
+  const uint8_t* const ring = Ring.get();
+  const int64_t length = Length();
+  while (Cursor < end) {
+    const size_t i = static_cast<size_t>(Cursor - begin);
+    int n = 0;
+    uint16_t offset = 0;
+    for (const auto& share : Shares) {
+      const uint8_t m = share->Len[parity][i];
+      if (m != kNotMine) {
+        n = m;
+        offset = share->Offset[parity][i];
+        break;
+      }
+    }
+    if (n > length - Cursor) n = static_cast<int>(length - Cursor);
+    if (n < LzhMinMatch) {
+      n = 1;
+      EncodeLzhSymbol(Model, Bits, ring[Cursor & RingMask]);
+    } else {
+      EncodeLzhSymbol(Model, Bits, n + (256 - LzhMinMatch));
+      Bits.EncodeOffset(offset);
+    }
+    Cursor += n;
+  }
+}
+
+void TParallelLzh::Run() {
+  Model.ResetModel();
+  Bits.ResetBits();
+  Bits.State = &State;
+
+  // Block k holds positions [k * BlockLen, (k + 1) * BlockLen); its finders read 59 bytes past
+  // it. While they work on block k, this thread codes the items of block k - 1.
+  ReadUpTo(BlockLen + LzhMaxMatch - 1);
+  if (Avail == 0) return;  // empty input: an empty stream, not even a flushed byte
+  int64_t begin = 0;
+  int parity = 0;
+  for (;;) {
+    const int64_t end = std::min(begin + BlockLen, Length());
+    ShareRoots(begin, end);
+    Block.Begin = begin;
+    Block.End = end;
+    Block.Known = Avail;
+    Block.Parity = parity;
+    Dispatch();
+    if (begin > 0) Parse(begin, parity ^ 1, begin - BlockLen);
+    WaitForFinders();
+    // A failed write ends the input; nothing more is written, so the rest need not be coded.
+    if (State.Failure) return;
+    if (end == Length()) break;
+    begin = end;
+    parity ^= 1;
+    ReadUpTo(begin + BlockLen + LzhMaxMatch - 1);
+  }
+  Parse(Length(), parity, begin);
+  Bits.FlushBits();
+}
+
+}  // namespace
+
+void CompressLzhParallel(CodecState& state, const TLzhParallelTuning& tuning) {
+  if (tuning.Threads > 1 && state.SourceLeft >= tuning.MinInput) {
+    std::unique_ptr<TParallelLzh> encoder(new (std::nothrow) TParallelLzh(state, tuning));
+    // Short of memory or of threads before any input is read: one thread can still code it.
+    if (encoder && encoder->Start()) {
+      encoder->Run();
+      return;
+    }
+  }
+  CompressLzh(state);
+}
+
+Fault TryRunLzhCompressorWith(const TShowProgressEvent& progress, ByteStream& Dest,
+                              ByteStream& Source, int32_t SourceSize,
+                              const TLzhParallelTuning& tuning, uint32_t& Checksum) {
+  return frame_detail::RunFrame(progress, Dest, Source, SourceSize, false, Checksum,
+                                [&](CodecState& state) { CompressLzhParallel(state, tuning); });
+}
+
+Fault TryRunLzhCompressor(const TShowProgressEvent& progress, ByteStream& Dest, ByteStream& Source,
+                          int32_t SourceSize, int Threads, uint32_t& Checksum) {
+  TLzhParallelTuning tuning;
+  tuning.Threads = Threads;
+  return TryRunLzhCompressorWith(progress, Dest, Source, SourceSize, tuning, Checksum);
+}
+
+#if defined(__cpp_exceptions)
+void RunLzhCompressor(const TShowProgressEvent& progress, ByteStream& Dest, ByteStream& Source,
+                      int32_t SourceSize, int Threads, uint32_t& Checksum) {
+  if (Fault fault = TryRunLzhCompressor(progress, Dest, Source, SourceSize, Threads, Checksum))
+    platform::RaisePlatformFault(fault);
+}
+#endif
+
+}  // namespace codecs
