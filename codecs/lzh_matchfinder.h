@@ -102,6 +102,9 @@ struct TLzhMatchFinder {
   // each other and run interleaved. Report2: whether the second sets BestLen and BestOffset.
   template <bool Report2>
   inline void InsertTwo(int r1, int r2);
+  // InsertTwo with both matches reported: the first's length goes to len1 (0, or 3..60) and,
+  // when it is a match, its offset to offset1; the second's to BestLen and BestOffset.
+  inline void InsertTwoReporting(int r1, int r2, uint16_t& len1, uint16_t& offset1);
 
   // The state of one descent, and its steps: Step goes down one node and tells whether the
   // descent goes on (0), has reached an empty link (1) or an equal string (2); Finish puts r in.
@@ -291,6 +294,24 @@ inline void TLzhMatchFinder::InsertTwo(int r1, int r2) {
   while (endB == 0) endB = StepDescent<Report2, false>(b);
   FinishDescent<false>(a, endA);
   FinishDescent<Report2>(b, endB);
+}
+
+inline void TLzhMatchFinder::InsertTwoReporting(int r1, int r2, uint16_t& len1,
+                                                 uint16_t& offset1) {
+  TDescent a, b;
+  BeginDescent(a, r1);
+  BeginDescent(b, r2);
+  int endA, endB;
+  do {
+    endA = StepDescent<true, true>(a);
+    endB = StepDescent<true, true>(b);
+  } while ((endA | endB) == 0);
+  while (endA == 0) endA = StepDescent<true, false>(a);
+  while (endB == 0) endB = StepDescent<true, false>(b);
+  FinishDescent<true>(a, endA);
+  len1 = BestLen;
+  offset1 = BestOffset;
+  FinishDescent<true>(b, endB);
 }
 
 inline void TLzhMatchFinder::DeletePosition(int p) {

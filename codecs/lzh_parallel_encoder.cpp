@@ -195,20 +195,56 @@ void TParallelLzh::FindBlock(int me) {
   }
   // Every byte up to the block's end + 59 is in the ring unless the input ended before it.
   const int64_t storeEnd = std::min(b.End, b.Known - (LzhMaxMatch - 1));
+  // An insertion into this finder's trees waits for the next one, so that the two descents run
+  // interleaved (InsertTwo). The trees then change as by the steps in order: the two strings go
+  // to different trees, no step between them deletes a position of the first one's tree, and
+  // the bytes stored between them lie past the first string (a wait ends long before a store
+  // could reach it again, 4037 steps on).
+  constexpr int64_t kLongestWait = 1024;
+  int pending = -1;          // window position whose insertion waits, or -1
+  unsigned pendingRoot = 0;  // its root
+  int64_t pendingAt = 0;     // its position from the input's start
+  auto insertPending = [&] {
+    f.InsertPosition(pending);
+    const size_t i = static_cast<size_t>(pendingAt - b.Begin);
+    len[i] = static_cast<uint8_t>(f.BestLen);
+    offset[i] = f.BestOffset;
+    pending = -1;
+  };
   for (; a < b.End; ++a) {
     const unsigned fill = static_cast<unsigned>(a - 1) & kMask;
+    if (pending >= 0 &&
+        ((f.MatchParent[fill] != LzhNoNode && f.SelectRoot(static_cast<int>(fill)) == pendingRoot) ||
+         a - pendingAt > kLongestWait))
+      insertPending();
     f.DeletePosition(static_cast<int>(fill));
     if (a < storeEnd) w.Store(fill, ring[(a + LzhMaxMatch - 1) & RingMask]);
     const unsigned pos = static_cast<unsigned>(a + LzhWindowStart) & kMask;
     const size_t i = static_cast<size_t>(a - b.Begin);
-    if (Owner[f.SelectRoot(static_cast<int>(pos)) - LzhFirstRoot] == owner) {
-      f.InsertPosition(static_cast<int>(pos));
-      len[i] = static_cast<uint8_t>(f.BestLen);
-      offset[i] = f.BestOffset;
-    } else {
+    const unsigned root = f.SelectRoot(static_cast<int>(pos));
+    if (Owner[root - LzhFirstRoot] != owner) {
       len[i] = kNotMine;
+      continue;
     }
+    if (pending >= 0) {
+      if (root != pendingRoot) {
+        uint16_t len1, offset1;
+        f.InsertTwoReporting(pending, static_cast<int>(pos), len1, offset1);
+        const size_t i1 = static_cast<size_t>(pendingAt - b.Begin);
+        len[i1] = static_cast<uint8_t>(len1);
+        offset[i1] = offset1;
+        len[i] = static_cast<uint8_t>(f.BestLen);
+        offset[i] = f.BestOffset;
+        pending = -1;
+        continue;
+      }
+      insertPending();
+    }
+    pending = static_cast<int>(pos);
+    pendingRoot = root;
+    pendingAt = a;
   }
+  if (pending >= 0) insertPending();
 }
 
 // As the one-thread encoder takes its bytes: once the frame has reported the end it is not asked
