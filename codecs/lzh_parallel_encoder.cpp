@@ -85,18 +85,21 @@ class TParallelLzh {
   // four blocks; the finders read up to 59 bytes past their block, the parse the block before.
   std::unique_ptr<uint8_t[]> Ring;
   int64_t RingMask;
-  int64_t Avail = 0;         // input bytes read into the ring
-  bool InputEnded = false;   // the frame has reported the end of the input
-  int64_t Cursor = 0;        // position of the next item to code
   std::vector<std::unique_ptr<TFinderShare>> Shares;
-  uint8_t Owner[LzhRootCount] = {};         // finder of each root (root - LzhFirstRoot)
+  uint8_t Owner[LzhRootCount] = {};  // finder of each root (root - LzhFirstRoot)
+
+  // What only the calling thread writes, on cache lines of its own: the finders read the
+  // fields above while it parses.
+  alignas(64) int64_t Avail = 0;            // input bytes read into the ring
+  bool InputEnded = false;                  // the frame has reported the end of the input
+  int64_t Cursor = 0;                       // position of the next item to code
   uint32_t RootCount[LzhRootCount] = {};    // positions per root in the block being shared out
   uint16_t MoveStack[LzhWindowSize + 1];    // nodes of a tree being moved
   TLzhModel Model;
   TLzhBitWriter Bits;
 
   // The hand-over between the calling thread and the finders.
-  std::mutex Lock;
+  alignas(64) std::mutex Lock;
   std::condition_variable Go;    // a new block, or Quit
   std::condition_variable Done;  // Pending reached 0
   TBlock Block;
@@ -174,7 +177,11 @@ void TParallelLzh::FindBlock(int me) {
   const TBlock b = Block;
   uint8_t* const len = w.Len[b.Parity].get();
   uint16_t* const offset = w.Offset[b.Parity].get();
+  // Locals: the window stores may alias anything, and this thread's loop must not read fields
+  // that the calling thread writes meanwhile.
   const uint8_t* const ring = Ring.get();
+  const int64_t ringMask = RingMask;
+  const uint8_t* const rootOwner = Owner;
   const uint8_t owner = static_cast<uint8_t>(me);
   int64_t a = b.Begin;
   if (a == 0) {
@@ -218,11 +225,11 @@ void TParallelLzh::FindBlock(int me) {
          a - pendingAt > kLongestWait))
       insertPending();
     f.DeletePosition(static_cast<int>(fill));
-    if (a < storeEnd) w.Store(fill, ring[(a + LzhMaxMatch - 1) & RingMask]);
+    if (a < storeEnd) w.Store(fill, ring[(a + LzhMaxMatch - 1) & ringMask]);
     const unsigned pos = static_cast<unsigned>(a + LzhWindowStart) & kMask;
     const size_t i = static_cast<size_t>(a - b.Begin);
     const unsigned root = f.SelectRoot(static_cast<int>(pos));
-    if (Owner[root - LzhFirstRoot] != owner) {
+    if (rootOwner[root - LzhFirstRoot] != owner) {
       len[i] = kNotMine;
       continue;
     }

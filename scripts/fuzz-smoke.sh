@@ -16,7 +16,7 @@ runs=${FUZZ_RUNS:--1}
 targets=("$@")
 if [ ${#targets[@]} -eq 0 ]; then
   targets=(extract_archive expand_lzh expand_rle roundtrip_lzh roundtrip_rle entry_header
-           resource_readers branding_inputs)
+           resource_readers branding_inputs parallel_lzh)
 fi
 jobs=$(nproc 2>/dev/null || echo 2)
 

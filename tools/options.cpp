@@ -114,7 +114,9 @@ constexpr CommandRule kCommands[] = {
      "compress -m rle|lzh [--best] [-j N] [IN [OUT]]",
      "  -m rle|lzh    codec\n"
      "  --best        lzh: a slower parse that writes a smaller stream\n"
-     "  -j, --jobs N  accepted for scripts shared with pack; one stream is coded on one thread\n"
+     "  -j, --jobs N  lzh: search for matches on N threads (default: the cores this process\n"
+     "                may use); the stream is the same for every N. rle and --best use one\n"
+     "                thread\n"
      "  IN, OUT       files; standard input and output when left out or \"-\"\n",
      kOptMethod | kOptBest | kOptJobs, 0, 2},
     {Command::kPack, "pack", "write an archive of files and folders",
