@@ -218,21 +218,21 @@ void TParallelLzh::FindBlock(int me) {
     offset[i] = f.BestOffset;
     pending = -1;
   };
-  for (; a < b.End; ++a) {
-    const unsigned fill = static_cast<unsigned>(a - 1) & kMask;
-    if (pending >= 0 &&
-        ((f.MatchParent[fill] != LzhNoNode && f.SelectRoot(static_cast<int>(fill)) == pendingRoot) ||
-         a - pendingAt > kLongestWait))
+  // The three parts of step a, in this order: the deletion of the position whose first byte
+  // the step overwrites, the store of that byte, the insertion of position a when its root is
+  // this finder's.
+  auto deleteAt = [&](int64_t at) {
+    const unsigned fill = static_cast<unsigned>(at - 1) & kMask;
+    if (pending >= 0 && f.MatchParent[fill] != LzhNoNode &&
+        f.SelectRoot(static_cast<int>(fill)) == pendingRoot)
       insertPending();
     f.DeletePosition(static_cast<int>(fill));
-    if (a < storeEnd) w.Store(fill, ring[(a + LzhMaxMatch - 1) & ringMask]);
-    const unsigned pos = static_cast<unsigned>(a + LzhWindowStart) & kMask;
-    const size_t i = static_cast<size_t>(a - b.Begin);
-    const unsigned root = f.SelectRoot(static_cast<int>(pos));
-    if (rootOwner[root - LzhFirstRoot] != owner) {
-      len[i] = kNotMine;
-      continue;
-    }
+  };
+  auto storeAt = [&](int64_t at) {
+    w.Store(static_cast<unsigned>(at - 1) & kMask, ring[(at + LzhMaxMatch - 1) & ringMask]);
+  };
+  auto insertAt = [&](int64_t at, unsigned root) {
+    const unsigned pos = static_cast<unsigned>(at + LzhWindowStart) & kMask;
     if (pending >= 0) {
       if (root != pendingRoot) {
         uint16_t len1, offset1;
@@ -240,16 +240,66 @@ void TParallelLzh::FindBlock(int me) {
         const size_t i1 = static_cast<size_t>(pendingAt - b.Begin);
         len[i1] = static_cast<uint8_t>(len1);
         offset[i1] = offset1;
+        const size_t i = static_cast<size_t>(at - b.Begin);
         len[i] = static_cast<uint8_t>(f.BestLen);
         offset[i] = f.BestOffset;
         pending = -1;
-        continue;
+        return;
       }
       insertPending();
     }
     pending = static_cast<int>(pos);
     pendingRoot = root;
-    pendingAt = a;
+    pendingAt = at;
+  };
+
+  // Words of 64 steps that store a byte each and whose roots come from input bytes: which
+  // steps delete (their position is in a tree of this finder) and which insert are found first,
+  // without a branch, and only those steps are visited. A position that leaves its tree during
+  // the word (taken over by an equal string) is still visited, and its deletion finds it in no
+  // tree. The bytes of the steps between are stored just before the next visited step.
+  constexpr int kWord = 64;
+  while (a + kWord <= storeEnd) {
+    if (pending >= 0 && a + kWord - pendingAt > kLongestWait) insertPending();
+    uint64_t deletes = 0, inserts = 0;
+    for (int k = 0; k < kWord; ++k) {
+      const int64_t at = a + k;
+      const unsigned fill = static_cast<unsigned>(at - 1) & kMask;
+      deletes |= static_cast<uint64_t>(f.MatchParent[fill] != LzhNoNode) << k;
+      // Window bytes at, at + 1 and at + 2 when step at inserts: stored by then, from the input.
+      const unsigned x = ring[(at + 1) & ringMask] ^ ring[(at + 2) & ringMask];
+      const unsigned root = ring[at & ringMask] + 256u * ((x ^ (x >> 4)) & 15);
+      inserts |= static_cast<uint64_t>(rootOwner[root] == owner) << k;
+    }
+    std::memset(len + (a - b.Begin), kNotMine, kWord);
+    int64_t stored = a;  // steps before it have stored their byte
+    for (uint64_t visit = deletes | inserts; visit != 0; visit &= visit - 1) {
+      const int k = __builtin_ctzll(visit);
+      const int64_t at = a + k;
+      for (; stored < at; ++stored) storeAt(stored);
+      if ((deletes >> k) & 1) deleteAt(at);
+      storeAt(at);
+      stored = at + 1;
+      if ((inserts >> k) & 1) {
+        const unsigned pos = static_cast<unsigned>(at + LzhWindowStart) & kMask;
+        insertAt(at, f.SelectRoot(static_cast<int>(pos)));
+      }
+    }
+    for (; stored < a + kWord; ++stored) storeAt(stored);
+    a += kWord;
+  }
+  // The rest step by step: the end of the block, and the last steps of the input, which store
+  // nothing and whose last roots take window bytes past the input.
+  for (; a < b.End; ++a) {
+    if (pending >= 0 && a - pendingAt > kLongestWait) insertPending();
+    deleteAt(a);
+    if (a < storeEnd) storeAt(a);
+    const unsigned pos = static_cast<unsigned>(a + LzhWindowStart) & kMask;
+    const unsigned root = f.SelectRoot(static_cast<int>(pos));
+    if (rootOwner[root - LzhFirstRoot] != owner)
+      len[a - b.Begin] = kNotMine;
+    else
+      insertAt(a, root);
   }
   if (pending >= 0) insertPending();
 }
