@@ -6,8 +6,10 @@
 // positions before the input (window 3976..4035) and position 0 are inserted before the first
 // step, as the one-thread encoder inserts them.
 #include <algorithm>
+#include <chrono>
 #include <condition_variable>
 #include <cstring>
+#include <ctime>
 #include <memory>
 #include <mutex>
 #include <new>
@@ -28,6 +30,18 @@ namespace codecs {
 
 namespace {
 
+// The processor time of the calling thread, where the system tells it: unlike the wall time it
+// does not count the moments another program had the core. Else the wall time.
+double ThreadSeconds() {
+#if defined(CLOCK_THREAD_CPUTIME_ID)
+  timespec t;
+  if (clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t) == 0)
+    return static_cast<double>(t.tv_sec) + 1e-9 * static_cast<double>(t.tv_nsec);
+#endif
+  return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch())
+      .count();
+}
+
 constexpr uint8_t kNotMine = 0xFF;  // match length of a position another finder inserts
 constexpr unsigned kMask = LzhWindowSize - 1;
 
@@ -38,6 +52,8 @@ struct TFinderShare {
   TLzhMatchFinder Finder;                // the trees of the roots this finder owns
   std::unique_ptr<uint8_t[]> Len[2];     // by block parity: match length, or kNotMine
   std::unique_ptr<uint16_t[]> Offset[2];  // by block parity: its offset, when Len is 3..60
+  double Seconds = 0;                     // how long that block took it
+  double Weight = 0;                      // its part of the next block's positions (0..1)
 
   void Store(unsigned fill, uint8_t v) {
     Window[fill] = v;
@@ -75,6 +91,7 @@ class TParallelLzh {
   void MoveTree(unsigned root, TFinderShare& from, TFinderShare& to);
   void Dispatch();
   void WaitForFinders();
+  void UpdateWeights();
   void Parse(int64_t end, int parity, int64_t begin);
   int64_t Length() const { return InputEnded ? Avail : INT64_MAX; }
 
@@ -141,6 +158,7 @@ bool TParallelLzh::Start() {
     }
     share->Finder.Window = share->Window;
     share->Finder.ResetMatchTrees();
+    share->Weight = 1.0 / Threads;
     std::memset(share->Window, 0x20, LzhWindowStart);
     Shares.push_back(std::move(share));
   }
@@ -175,6 +193,7 @@ void TParallelLzh::FindBlock(int me) {
   TFinderShare& w = *Shares[static_cast<size_t>(me)];
   TLzhMatchFinder& f = w.Finder;
   const TBlock b = Block;
+  const double started = ThreadSeconds();
   uint8_t* const len = w.Len[b.Parity].get();
   uint16_t* const offset = w.Offset[b.Parity].get();
   // Locals: the window stores may alias anything, and this thread's loop must not read fields
@@ -302,6 +321,7 @@ void TParallelLzh::FindBlock(int me) {
       insertAt(a, root);
   }
   if (pending >= 0) insertPending();
+  w.Seconds = ThreadSeconds() - started;
 }
 
 // As the one-thread encoder takes its bytes: once the frame has reported the end it is not asked
@@ -354,9 +374,14 @@ void TParallelLzh::ShareRoots(int64_t begin, int64_t end) {
     ++RootCount[rootOf(ring[a & RingMask], ring[(a + 1) & RingMask], ring[(a + 2) & RingMask])];
   for (int64_t a = std::max(begin, exact); a < end; ++a) ++RootCount[ring[a & RingMask]];
 
-  const uint64_t total = static_cast<uint64_t>(end - begin);
-  uint64_t sum = 0;
+  // Each finder's part of the positions follows how long its last blocks took against the
+  // others' (the trees of some roots cost more than those of others).
+  const double total = static_cast<double>(end - begin);
+  double sum = 0;
+  double cut = 0;  // where finder t's run ends, in positions of the block
   int t = 0;
+  auto share = [&](int finder) { return Shares[static_cast<size_t>(finder)]->Weight; };
+  cut = total * share(0);
   for (unsigned r = 0; r < LzhRootCount; ++r) {
     sum += RootCount[r];
     if (Owner[r] != t) {
@@ -364,8 +389,26 @@ void TParallelLzh::ShareRoots(int64_t begin, int64_t end) {
       Owner[r] = static_cast<uint8_t>(t);
     }
     // The run of finder t ends once the positions so far reach its share of the block.
-    if (t < Threads - 1 && sum * static_cast<uint64_t>(Threads) >= total * (t + 1u)) ++t;
+    if (t < Threads - 1 && sum >= cut) cut += total * share(++t);
   }
+}
+
+// The parts of the finders after a block: a finder that took longer than the average gets a
+// smaller part, by a quarter of the ratio (blocks differ, and the parts should follow the data
+// slowly), and never less than a quarter of an equal part.
+void TParallelLzh::UpdateWeights() {
+  double average = 0;
+  for (const auto& share : Shares) average += share->Seconds;
+  average /= Threads;
+  if (average <= 0) return;
+  double weights = 0;
+  for (const auto& share : Shares) {
+    const double ratio = share->Seconds > 0 ? average / share->Seconds : 1.0;
+    share->Weight *= (3.0 + std::min(std::max(ratio, 0.5), 2.0)) / 4;
+    share->Weight = std::max(share->Weight, 0.25 / Threads);
+    weights += share->Weight;
+  }
+  for (const auto& share : Shares) share->Weight /= weights;
 }
 
 // Hands the tree of a root (index 0..4095) over from one finder to another: the links, parents
@@ -459,6 +502,7 @@ void TParallelLzh::Run() {
     Dispatch();
     if (begin > 0) Parse(begin, parity ^ 1, begin - BlockLen);
     WaitForFinders();
+    UpdateWeights();
     // A failed write ends the input; nothing more is written, so the rest need not be coded.
     if (State.Failure) return;
     if (end == Length()) break;
