@@ -18,6 +18,7 @@
 
 #include "codecs/frame.h"
 #include "codecs/lzh_best.h"
+#include "codecs/lzh_parallel.h"
 #include "platform/stream.h"
 
 namespace {
@@ -137,6 +138,18 @@ void BM_LzhEncode(benchmark::State& state) {
   for (auto _ : state) benchmark::DoNotOptimize(Run(f.data, codecs::mtLZH, codecs::pmCompress, 0));
   Report(state, f);
 }
+// The same stream with the match search on range(1) threads (wall time: the threads' work).
+void BM_LzhEncodeThreads(benchmark::State& state) {
+  const CorpusFile& f = Corpus()[state.range(0)];
+  for (auto _ : state) {
+    platform::TMemoryStream source(f.data), dest;
+    uint32_t sum = 0;
+    codecs::RunLzhCompressor(nullptr, dest, source, static_cast<int32_t>(f.data.size()),
+                             static_cast<int>(state.range(1)), sum);
+    benchmark::DoNotOptimize(dest.Bytes().data());
+  }
+  Report(state, f);
+}
 void BM_LzhBestEncode(benchmark::State& state) {
   const CorpusFile& f = Corpus()[state.range(0)];
   for (auto _ : state) benchmark::DoNotOptimize(RunBest(f.data));
@@ -176,6 +189,13 @@ void CorpusArgs(benchmark::internal::Benchmark* b) {
 
 BENCHMARK(BM_LzhDecode)->Apply(CorpusArgs);
 BENCHMARK(BM_LzhEncode)->Apply(CorpusArgs);
+BENCHMARK(BM_LzhEncodeThreads)
+    ->Apply([](benchmark::internal::Benchmark* b) {
+      for (size_t i = 0; i < Corpus().size(); ++i)
+        for (int threads : {2, 4}) b->Args({static_cast<int>(i), threads});
+      b->Unit(benchmark::kMillisecond);
+    })
+    ->UseRealTime();
 BENCHMARK(BM_LzhBestEncode)->Apply(CorpusArgs);
 BENCHMARK(BM_RleDecode)->Apply(CorpusArgs);
 BENCHMARK(BM_RleEncode)->Apply(CorpusArgs);
