@@ -87,7 +87,8 @@ class TParallelLzh {
   // Calling thread.
   void ReadUpTo(int64_t want);
   bool TakeSourceByte(uint8_t& b);
-  void ShareRoots(int64_t begin, int64_t end);
+  void CountRoots(int64_t begin, int64_t end);
+  void ShareRoots(int64_t positions);
   void MoveTree(unsigned root, TFinderShare& from, TFinderShare& to);
   void Dispatch();
   void WaitForFinders();
@@ -358,25 +359,25 @@ void TParallelLzh::ReadUpTo(int64_t want) {
   }
 }
 
-// Shares the roots out for the block in runs of the root order, each run with about as many of
-// the block's positions as the others, and moves the trees whose root changes hands.
-void TParallelLzh::ShareRoots(int64_t begin, int64_t end) {
+// Counts the positions of a block by root, from the first three input bytes of each (the last
+// two positions of the input look past it; a rough root is good enough for sharing out).
+void TParallelLzh::CountRoots(int64_t begin, int64_t end) {
   const uint8_t* const ring = Ring.get();
   std::memset(RootCount, 0, sizeof RootCount);
-  // The root of a position from its first three input bytes (the last two positions of the
-  // input look past it; a rough root is good enough for counting).
   const int64_t exact = std::min(end, Avail - 2);
-  auto rootOf = [&](uint8_t s0, uint8_t s1, uint8_t s2) {
-    const unsigned x = s1 ^ s2;
-    return s0 + 256u * ((x ^ (x >> 4)) & 15);
-  };
-  for (int64_t a = begin; a < exact; ++a)
-    ++RootCount[rootOf(ring[a & RingMask], ring[(a + 1) & RingMask], ring[(a + 2) & RingMask])];
+  for (int64_t a = begin; a < exact; ++a) {
+    const unsigned x = ring[(a + 1) & RingMask] ^ ring[(a + 2) & RingMask];
+    ++RootCount[ring[a & RingMask] + 256u * ((x ^ (x >> 4)) & 15)];
+  }
   for (int64_t a = std::max(begin, exact); a < end; ++a) ++RootCount[ring[a & RingMask]];
+}
 
+// Shares the roots out for a block of `positions` counted by CountRoots, in runs of the root
+// order, and moves the trees whose root changes hands.
+void TParallelLzh::ShareRoots(int64_t positions) {
   // Each finder's part of the positions follows how long its last blocks took against the
   // others' (the trees of some roots cost more than those of others).
-  const double total = static_cast<double>(end - begin);
+  const double total = static_cast<double>(positions);
   double sum = 0;
   double cut = 0;  // where finder t's run ends, in positions of the block
   int t = 0;
@@ -491,24 +492,34 @@ void TParallelLzh::Run() {
   ReadUpTo(BlockLen + LzhMaxMatch - 1);
   if (Avail == 0) return;  // empty input: an empty stream, not even a flushed byte
   int64_t begin = 0;
+  int64_t end = std::min(BlockLen, Length());
   int parity = 0;
+  CountRoots(begin, end);
   for (;;) {
-    const int64_t end = std::min(begin + BlockLen, Length());
-    ShareRoots(begin, end);
+    ShareRoots(end - begin);
     Block.Begin = begin;
     Block.End = end;
     Block.Known = Avail;
     Block.Parity = parity;
     Dispatch();
     if (begin > 0) Parse(begin, parity ^ 1, begin - BlockLen);
+    // The next block's input and root counts, while the finders work: the ring holds the block
+    // being parsed, the one being searched and the next with its 59 bytes beyond.
+    const int64_t next = end;
+    int64_t nextEnd = next;
+    if (end != Length()) {
+      ReadUpTo(next + BlockLen + LzhMaxMatch - 1);
+      nextEnd = std::min(next + BlockLen, Length());
+      CountRoots(next, nextEnd);
+    }
     WaitForFinders();
     UpdateWeights();
     // A failed write ends the input; nothing more is written, so the rest need not be coded.
     if (State.Failure) return;
-    if (end == Length()) break;
-    begin = end;
+    if (next == nextEnd) break;
+    begin = next;
+    end = nextEnd;
     parity ^= 1;
-    ReadUpTo(begin + BlockLen + LzhMaxMatch - 1);
   }
   Parse(Length(), parity, begin);
   Bits.FlushBits();
