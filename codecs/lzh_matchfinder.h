@@ -296,8 +296,7 @@ inline void TLzhMatchFinder::InsertTwo(int r1, int r2) {
   FinishDescent<Report2>(b, endB);
 }
 
-inline void TLzhMatchFinder::InsertTwoReporting(int r1, int r2, uint16_t& len1,
-                                                 uint16_t& offset1) {
+inline void TLzhMatchFinder::InsertTwoReporting(int r1, int r2, uint16_t& len1, uint16_t& offset1) {
   TDescent a, b;
   BeginDescent(a, r1);
   BeginDescent(b, r2);

@@ -38,8 +38,7 @@ double ThreadSeconds() {
   if (clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t) == 0)
     return static_cast<double>(t.tv_sec) + 1e-9 * static_cast<double>(t.tv_nsec);
 #endif
-  return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch())
-      .count();
+  return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
 }
 
 constexpr uint8_t kNotMine = 0xFF;  // match length of a position another finder inserts
@@ -48,11 +47,11 @@ constexpr unsigned kMask = LzhWindowSize - 1;
 // One finder thread's trees, its copy of the window and the matches of its positions in the
 // two blocks in work (the one being found and the one being parsed).
 struct TFinderShare {
-  uint8_t Window[LzhEncoderWindowSize];  // the same bytes as every other finder's copy
-  TLzhMatchFinder Finder;                // the trees of the roots this finder owns
-  std::unique_ptr<uint8_t[]> Len[2];     // by block parity: match length, or kNotMine
+  uint8_t Window[LzhEncoderWindowSize];   // the same bytes as every other finder's copy
+  TLzhMatchFinder Finder;                 // the trees of the roots this finder owns
+  std::unique_ptr<uint8_t[]> Len[2];      // by block parity: match length, or kNotMine
   std::unique_ptr<uint16_t[]> Offset[2];  // by block parity: its offset, when Len is 3..60
-  double Seconds = 0;                     // how long that block took it
+  double Seconds = 0;                     // processor seconds of its last block
   double Weight = 0;                      // its part of the next block's positions (0..1)
 
   void Store(unsigned fill, uint8_t v) {
@@ -108,11 +107,11 @@ class TParallelLzh {
 
   // What only the calling thread writes, on cache lines of its own: the finders read the
   // fields above while it parses.
-  alignas(64) int64_t Avail = 0;            // input bytes read into the ring
-  bool InputEnded = false;                  // the frame has reported the end of the input
-  int64_t Cursor = 0;                       // position of the next item to code
-  uint32_t RootCount[LzhRootCount] = {};    // positions per root in the block being shared out
-  uint16_t MoveStack[LzhWindowSize + 1];    // nodes of a tree being moved
+  alignas(64) int64_t Avail = 0;          // input bytes read into the ring
+  bool InputEnded = false;                // the frame has reported the end of the input
+  int64_t Cursor = 0;                     // position of the next item to code
+  uint32_t RootCount[LzhRootCount] = {};  // positions per root in the block being shared out
+  uint16_t MoveStack[LzhWindowSize + 1];  // nodes of a tree being moved
   TLzhModel Model;
   TLzhBitWriter Bits;
 
@@ -121,16 +120,14 @@ class TParallelLzh {
   std::condition_variable Go;    // a new block, or Quit
   std::condition_variable Done;  // Pending reached 0
   TBlock Block;
-  uint64_t Generation = 0;       // blocks handed out so far
-  int Pending = 0;               // finders still working on the current block
+  uint64_t Generation = 0;  // blocks handed out so far
+  int Pending = 0;          // finders still working on the current block
   bool Quit = false;
   std::vector<std::thread> Workers;
 };
 
 TParallelLzh::TParallelLzh(CodecState& state, const TLzhParallelTuning& tuning)
-    : State(state),
-      Threads(std::min(tuning.Threads, LzhMaxFinderThreads)),
-      BlockLen(64) {
+    : State(state), Threads(std::min(tuning.Threads, LzhMaxFinderThreads)), BlockLen(64) {
   while (BlockLen * 2 <= tuning.BlockLen && BlockLen < (1 << 20)) BlockLen *= 2;
   RingMask = 4 * BlockLen - 1;
 }

@@ -21,8 +21,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   for (int r = 0; r < repeats; ++r) input.insert(input.end(), data + 3, data + size);
 
   uint32_t want = 0, got = 0;
-  const auto serial = fuzzutil::Run(input.data(), input.size(), codecs::mtLZH, codecs::pmCompress,
-                                    0, &want);
+  const auto serial =
+      fuzzutil::Run(input.data(), input.size(), codecs::mtLZH, codecs::pmCompress, 0, &want);
   platform::TMemoryStream source(input), dest;
   const platform::Fault fault = codecs::TryRunLzhCompressorWith(
       nullptr, dest, source, static_cast<int32_t>(input.size()), tuning, got);

@@ -6,8 +6,8 @@
 #include <system_error>
 
 #include "codecs/frame.h"
-#include "codecs/lzh_best.h"
 #include "codecs/lzh.h"
+#include "codecs/lzh_best.h"
 #include "codecs/lzh_parallel.h"
 #include "platform/exceptions.h"
 #include "platform/stream.h"

@@ -43,9 +43,8 @@ Coded Parallel(const Bytes& data, int threads, int blockLen,
   tuning.BlockLen = blockLen;
   tuning.MinInput = 0;
   Coded out;
-  if (platform::Fault fault =
-          codecs::TryRunLzhCompressorWith(progress, dest, source, static_cast<int32_t>(data.size()),
-                                          tuning, out.checksum))
+  if (platform::Fault fault = codecs::TryRunLzhCompressorWith(
+          progress, dest, source, static_cast<int32_t>(data.size()), tuning, out.checksum))
     platform::RaisePlatformFault(fault);
   out.stream = dest.Bytes();
   return out;
@@ -69,8 +68,8 @@ Bytes Random(size_t n, uint32_t seed) {
 
 // Words from a small vocabulary: many trees, deep ones for the common words.
 Bytes Text(size_t n, uint32_t seed) {
-  static const char* const words[] = {"the ", "window ", "of ", "match ", "tree ", "and ",
-                                      "position ", "root ", "a ", "string\n", "byte ", "setup "};
+  static const char* const words[] = {"the ",      "window ", "of ", "match ",   "tree ", "and ",
+                                      "position ", "root ",   "a ",  "string\n", "byte ", "setup "};
   std::mt19937 rng(seed);
   Bytes out;
   while (out.size() < n) {
@@ -124,8 +123,8 @@ std::vector<Case> Cases(size_t block) {
       {"mix", Concat({Text(block + 11, 9), Random(block / 2, 10), Bytes(block, 0),
                       Periodic(block + 77, 200, 11), Bytes(300, 0x20), Text(999, 12)})},
   };
-  for (size_t n : {block - 1, block, block + 1, 2 * block - 1, 2 * block, 2 * block + 1,
-                   block + 58, block + 59, block + 60})
+  for (size_t n : {block - 1, block, block + 1, 2 * block - 1, 2 * block, 2 * block + 1, block + 58,
+                   block + 59, block + 60})
     cases.push_back({"text of " + std::to_string(n), Text(n, static_cast<uint32_t>(n))});
   for (size_t n : {4035, 4036, 4037, 4095, 4096, 4097, 4155, 4156, 4157, 8192, 8193})
     cases.push_back({"period 1000 of " + std::to_string(n), Periodic(n, 1000, 13)});
