@@ -19,3 +19,17 @@ quarnel compress -m rle -j 3 mix mix.rle3 && quarnel compress -m rle -j 1 mix mi
 cmp -s mix.rle1 mix.rle3 && echo "rle -j 3: same stream"
 quarnel compress -m lzh --best -j 2 text text.b2 && quarnel compress -m lzh --best -j 1 text text.b1
 cmp -s text.b1 text.b2 && echo "--best -j 2: same stream"
+# Ctrl-C while one stream is coded on two threads: quarnel ends by the signal (130 in the
+# shell), the finder threads with it, and no output is left, not even the temporary file.
+seq 1 2000000 >long
+env --default-signal=INT quarnel compress -m lzh -j 2 long long.lzh &
+pid=$!
+tries=0
+while ! ls -A | grep -q '^\.long\.lzh\.' && [ $tries -lt 2000 ]; do
+  sleep 0.01
+  tries=$((tries + 1))
+done
+kill -INT $pid
+wait $pid
+echo "interrupted: $?"
+ls -A | grep -e '^long\.lzh' -e '^\.long' | sed 's/^/  left: /'
