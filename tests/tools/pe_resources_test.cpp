@@ -59,6 +59,8 @@ TEST(PeResourceEmbed, NewSectionForAnImageWithoutResources) {
   EXPECT_EQ(pe.sections[1].name, ".rsrc");
   EXPECT_EQ(pe.sections[1].virtualAddress, 0x2000u);
   EXPECT_EQ(pe.sections[1].characteristics, 0x40000040u);
+  // On a page boundary in the file too, so that a loader can map the archive from the file.
+  EXPECT_EQ(pe.sections[1].rawPointer % 0x1000, 0u);
   // .text is untouched, the trailing data follows the new section, the symbol pointer with it.
   EXPECT_TRUE(std::equal(image.begin() + 0x200, image.begin() + 0x400, out.begin() + 0x200));
   size_t trailing = pe.sections[1].rawPointer + pe.sections[1].rawSize;
@@ -106,6 +108,7 @@ TEST(PeResourceEmbed, MiddleResourceSectionLeftAndANewOneAppended) {
   EXPECT_EQ(pe.sections[2].name, ".reloc");
   EXPECT_EQ(pe.sections[3].name, ".rsrc");
   EXPECT_EQ(pe.sections[3].virtualAddress, 0x4000u);
+  EXPECT_EQ(pe.sections[3].rawPointer % 0x1000, 0u);
   // Everything before the new section is as it was, apart from the header fields.
   EXPECT_TRUE(std::equal(image.begin() + 0x200, image.end(), out.begin() + 0x200));
   ExpectSameResources(ReadPeResources(out),

@@ -11,6 +11,12 @@ namespace {
 // IMAGE_SCN_CNT_INITIALIZED_DATA | IMAGE_SCN_MEM_READ, as resource compilers mark .rsrc.
 constexpr uint32_t kResourceSectionFlags = 0x40000040u;
 
+// A new resource section starts on a page boundary in the file as well as in memory. Wine maps a
+// section from the file only when its file offset is page-aligned and otherwise reads it whole
+// into private memory when the program starts: the whole archive of a launcher would be read
+// before its window shows. Windows maps the image either way; the padding costs at most a page.
+constexpr uint32_t kMappedPage = 0x1000;
+
 uint32_t AlignUp(uint64_t value, uint32_t alignment) {
   uint64_t aligned = (value + alignment - 1) / alignment * alignment;
   if (aligned > 0xFFFFFFFFu) throw EBadImage("image would exceed 4 GiB");
@@ -66,7 +72,7 @@ std::vector<uint8_t> ReplacePeResources(const std::vector<uint8_t>& file,
       throw EBadImage("no room for another section header");
     section.name = ".rsrc";
     section.virtualAddress = AlignUp(imageEnd, image.sectionAlignment);
-    section.rawPointer = AlignUp(dataEnd, image.fileAlignment);
+    section.rawPointer = AlignUp(dataEnd, std::max(image.fileAlignment, kMappedPage));
     section.characteristics = kResourceSectionFlags;
     out.assign(file.begin(), file.begin() + dataEnd);
     out.resize(section.rawPointer, 0);
