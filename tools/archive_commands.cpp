@@ -5,9 +5,11 @@
 // TotalSize. test expands each entry with ExpandEntryData into a sink that only counts, so it
 // verifies exactly what extract would write, and goes on after a damaged entry; with -j N the
 // entries found by the walk are expanded on N threads, each reading the archive through a stream
-// of its own, and reported in archive order as one thread reports them. extract is
-// ExtractArchive itself, with quarnel's rules put in front of it through OnCheckFile: safe names,
-// names converted from the archive's code page, no folder link leading out of the target.
+// of its own, and reported in archive order as one thread reports them. extract applies
+// quarnel's rules to every entry (extract_rules.h: safe names, names converted from the archive's
+// code page, no folder link leading out of the target); with -j 1, or where the entries couple,
+// it is ExtractArchive itself with the rules put in front of it through OnCheckFile, otherwise
+// the entries are written on N threads and committed in archive order (parallel_extract.h).
 // Entry names are shown in UTF-8 (converted from the archive's code page), with the archive's
 // "\" separators in list and test and native ones for the paths written.
 #include <atomic>
@@ -27,15 +29,17 @@
 #include "platform/name_codepage.h"
 #include "platform/strings.h"
 #include "tools/archive_input.h"
+#include "tools/archive_shelf.h"
 #include "tools/archive_walk.h"
 #include "tools/commands.h"
 #include "tools/console.h"
-#include "tools/folder_links.h"
+#include "tools/extract_rules.h"
 #include "tools/interrupt.h"
 #include "tools/job_count.h"
 #include "tools/listing.h"
 #include "tools/messages.h"
 #include "tools/ordered_pool.h"
+#include "tools/parallel_extract.h"
 #include "tools/progress.h"
 #include "tools/safe_names.h"
 #include "tools/stdio_stream.h"
@@ -43,35 +47,6 @@
 
 namespace tools {
 namespace {
-
-// An archive name as shown: converted to the system's names; a byte the code page leaves
-// undefined is shown as "?".
-std::string ShownName(const platform::TNameCodePage& names, const std::string& raw) {
-  std::string converted;
-  if (names.ToSystem(raw, converted)) return PrintableName(converted);
-  std::string shown = raw;
-  for (char& c : shown)
-    if (static_cast<unsigned char>(c) >= 0x80) c = '?';
-  return PrintableName(shown);
-}
-
-// Reports what the walk's end rule hid.
-void ReportWalkEnd(CommandContext& context, const std::string& archive, const TWalkEnd& end,
-                   const expander::ArchiveHeader& header, const platform::TNameCodePage& names) {
-  if (end.truncated && !end.cutName.empty())
-    ReportFailure(context, Quoted(archive) + ": truncated archive: the data of entry '" +
-                               ShownName(names, end.cutName) + "' is cut short");
-  else if (end.truncated)
-    ReportFailure(context, Quoted(archive) + ": truncated archive: its entries end after " +
-                               std::to_string(end.expanded) + " of the " +
-                               std::to_string(header.TotalSize) + " bytes it holds");
-  if (end.uncounted)
-    ReportFailure(context, Quoted(archive) + ": data after the entries its total size counts" +
-                               (end.uncountedName.empty()
-                                    ? std::string()
-                                    : ": entry '" + ShownName(names, end.uncountedName) +
-                                          "' is never expanded"));
-}
 
 // Reads and checks the archive header, with the component's failures in quarnel's words.
 // list does not need the method identifier (q is null) and lists what it can.
@@ -84,14 +59,6 @@ expander::ArchiveHeader CheckedHeader(expander::TQuarnel* q, expander::TEntryRea
   } catch (const std::exception&) {
     RethrowInEnglish(archive, "");
   }
-}
-
-// True when two entry names, with "\\" or "/" between their parts, name the same entry.
-bool SameEntryName(std::string a, std::string b) {
-  for (std::string* s : {&a, &b})
-    for (char& c : *s)
-      if (c == '\\') c = '/';
-  return a == b;
 }
 
 // The component's progress drives the bar, and the work stops there when an interrupt came.
@@ -130,6 +97,49 @@ std::string AbsoluteFolder(const std::string& folder) {
   if (s.empty() || !platform::IsPathSeparator(s.back()))
     s += static_cast<char>(std::filesystem::path::preferred_separator);
   return s;
+}
+
+// extract on one thread: ExtractArchive itself, with quarnel's rules put in front of it through
+// OnCheckFile. False when a failure was reported as a truncated archive and the command is over;
+// other failures are raised in English.
+bool ExtractOnOneThread(const TExtractSetup& setup, platform::ByteStream& source,
+                        expander::TQuarnel& q, const TInterruptWatch& interrupt, TProgressBar& bar,
+                        platform::TStringList& wanted, TExtractDone& done) {
+  q.MakeDirectories = true;
+  q.ExceptionOnFileError = true;
+  ShowProgress(q, interrupt, bar);
+  q.SetTargetPath(setup.target);
+
+  // The component calls OnCheckFile for each entry before anything of it is written. An entry
+  // whose handler returned is written completely unless an exception ends the call, so the path
+  // of the previous entry counts as written once the next one is checked.
+  std::string pending, pendingShown;
+  std::string current;  // the entry last checked, as named in the archive
+  q.OnCheckFile = [&](std::string& path, codecs::TCProcessMode) {
+    if (!pending.empty()) done.written.push_back(pendingShown);
+    pending.clear();
+    interrupt.Check();
+    TEntryTarget t = CheckEntryTarget(setup, path);
+    done.seen.Add(t.name);
+    current = t.name;
+    if (!t.refusal.empty()) {
+      ReportFailure(setup.context, t.refusal);
+      path.clear();
+      return;
+    }
+    path = t.path;
+    pending = t.path;
+    pendingShown = t.shown;
+    bar.SetLabel(t.label);
+  };
+  try {
+    q.ExtractArchive(source, setup.options.names.empty() ? nullptr : &wanted);
+  } catch (const std::exception& e) {
+    EndFailedExtract(e, setup, bar, done.written, source, current, pending, pendingShown, true);
+    return false;
+  }
+  if (!pending.empty()) done.written.push_back(pendingShown);
+  return true;
 }
 
 }  // namespace
@@ -178,33 +188,6 @@ bool ExpandForTest(expander::TQuarnel& q, platform::ByteStream& source, const Te
   }
   return true;
 }
-
-// Streams of the archive for the workers, each opened on its own and so read at its own
-// position; taken for one entry and put back.
-class TArchiveShelf {
- public:
-  explicit TArchiveShelf(const Options& options) : options_(options) {}
-  std::unique_ptr<platform::ByteStream> Take() {
-    {
-      std::lock_guard<std::mutex> lock(mutex_);
-      if (!free_.empty()) {
-        std::unique_ptr<platform::ByteStream> s = std::move(free_.back());
-        free_.pop_back();
-        return s;
-      }
-    }
-    return OpenArchiveInput(options_.archive, options_.module);
-  }
-  void Put(std::unique_ptr<platform::ByteStream> s) {
-    std::lock_guard<std::mutex> lock(mutex_);
-    free_.push_back(std::move(s));
-  }
-
- private:
-  const Options& options_;
-  std::mutex mutex_;
-  std::vector<std::unique_ptr<platform::ByteStream>> free_;
-};
 
 }  // namespace
 
@@ -325,115 +308,32 @@ void ExtractCommand(const Options& options, CommandContext& context) {
   platform::TNameCodePage names(options.codePage);
   TInterruptWatch interrupt;
   TProgressBar bar(context.err, context.progress && !options.quiet);
-  expander::TQuarnel q;
-  q.MakeDirectories = true;
-  q.ExceptionOnFileError = true;
-  q.Key = options.key;
-  ShowProgress(q, interrupt, bar);
-  const std::string target = AbsoluteFolder(options.directory);
-  q.SetTargetPath(target);
   // The paths written are shown below the folder as it was given.
   std::string shownPrefix = options.directory;
   if (!shownPrefix.empty() && !platform::IsPathSeparator(shownPrefix.back())) shownPrefix += '/';
-
-  // The component calls OnCheckFile for each entry before anything of it is written. An entry
-  // whose handler returned is written completely unless an exception ends the call, so the path
-  // of the previous entry counts as written once the next one is checked.
-  std::vector<std::string> written;  // as shown
-  std::string pending, pendingShown;
-  std::string current;         // the entry last checked, as named in the archive
-  platform::TStringList seen;  // the entry names the name list let through
-  q.OnCheckFile = [&](std::string& path, codecs::TCProcessMode) {
-    if (!pending.empty()) written.push_back(pendingShown);
-    pending.clear();
-    interrupt.Check();
-    const bool below = path.compare(0, target.size(), target) == 0;
-    const std::string name = below ? path.substr(target.size()) : path;
-    seen.Add(name);
-    current = name;
-    std::string converted;
-    if (!names.ToSystem(name, converted)) {
-      ReportFailure(context, "refusing entry '" + ShownName(names, name) +
-                                 "': its name has a byte that code page " +
-                                 std::to_string(options.codePage) + " does not define");
-      path.clear();
-      return;
-    }
-    if (!options.unsafePaths) {
-      std::string reason = UnsafeNameReason(name);
-      if (reason.empty()) {
-        std::string folder = LinkLeadingOut(target, DisplayPath(converted));
-        if (!folder.empty())
-          reason = "its folder " + Quoted(shownPrefix + folder) +
-                   " is a link that leads outside the target folder";
-      }
-      if (!reason.empty()) {
-        ReportFailure(context, "refusing entry '" + PrintableName(converted) + "': " + reason +
-                                   " (--unsafe-paths allows it)");
-        path.clear();
-        return;
-      }
-    }
-    path = below ? target + converted : converted;
-    pending = path;
-    pendingShown = below ? shownPrefix + converted : converted;
-    bar.SetLabel(PrintableName(converted));
-  };
-
+  const TExtractSetup setup{options,    context, names, archive, AbsoluteFolder(options.directory),
+                            shownPrefix};
   platform::TStringList wanted;  // the component replaces it by the paths written
   WantedNames(options, names, wanted);
   const std::vector<std::string> wantedNames = wanted.Items();
-  auto printWritten = [&] {
-    bar.Finish();
-    for (const std::string& p : written) context.out << PrintableName(DisplayPath(p)) << '\n';
-    context.out.flush();
-  };
-  try {
-    q.ExtractArchive(*source, options.names.empty() ? nullptr : &wanted);
-  } catch (const std::exception& e) {
-    // The files written before the failure stay on disk; say which they are. The file of the
-    // entry being expanded is incomplete and goes: the failures below arise only once it has
-    // been created (the others come before its creation, when an older file may stand there).
-    printWritten();
-    if (!pending.empty() &&
-        (dynamic_cast<const EInterrupted*>(&e) || dynamic_cast<const expander::EBadChecksum*>(&e) ||
-         dynamic_cast<const platform::EReadError*>(&e) ||
-         dynamic_cast<const platform::EWriteError*>(&e) ||
-         dynamic_cast<const platform::EOutOfMemory*>(&e) ||
-         dynamic_cast<const std::bad_alloc*>(&e))) {
-      const int err = errno;
-      platform::SetFileAttributesOf(pending, 0);  // a read-only entry could not be deleted
-      platform::DeleteFileAt(pending);
-      errno = err;
-    }
-    // Compressed data cut short by the end of the archive fails its checksum: say what it is.
-    if (!pending.empty() && dynamic_cast<const expander::EBadChecksum*>(&e)) {
-      expander::TEntryReader reader(*source);
-      if (!reader.ReadArchiveHeader()) {
-        TWalkEnd end =
-            WalkEntries(reader, *source, [](const expander::EntryHeader&, const std::string&) {});
-        if (end.truncated && SameEntryName(end.cutName, current)) {
-          ReportWalkEnd(context, archive, end, reader.Header(), names);
-          return;
-        }
-      }
-    }
-    // The file the failure concerns (a folder that could not be made, a file in the way), shown
-    // below the folder as it was given; else the entry's file, else the target folder.
-    std::string what = !pending.empty()       ? pendingShown
-                       : !shownPrefix.empty() ? shownPrefix
-                                              : std::string(".");
-    if (auto* pe = dynamic_cast<const platform::Exception*>(&e); pe && !pe->Path().empty()) {
-      const std::string& p = pe->Path();
-      what = p.compare(0, target.size(), target) == 0 ? shownPrefix + p.substr(target.size()) : p;
-    }
-    RethrowInEnglish(archive, what);
-  }
-  if (!pending.empty()) written.push_back(pendingShown);
-  printWritten();
+  const platform::TStringList* wantedList = options.names.empty() ? nullptr : &wanted;
+
+  TExtractDone done;
+  TThreadedExtract threaded = TThreadedExtract::kDeclined;
+  // An archive held in memory (read from a pipe) is extracted on one thread.
+  const int threads = JobCount(options.jobs);
+  if (threads > 1 && !dynamic_cast<platform::TMemoryStream*>(source.get()))
+    threaded = ExtractOnThreads(setup, *source, wantedList, threads, interrupt, bar, done);
+  if (threaded == TThreadedExtract::kEnded) return;
+  expander::TQuarnel q;
+  q.Key = options.key;
+  if (threaded == TThreadedExtract::kDeclined &&
+      !ExtractOnOneThread(setup, *source, q, interrupt, bar, wanted, done))
+    return;
+  PrintWritten(setup, bar, done.written);
 
   for (size_t i = 0; i < options.names.size(); ++i)
-    if (seen.IndexOf(wantedNames[i]) < 0)
+    if (done.seen.IndexOf(wantedNames[i]) < 0)
       ReportFailure(context, "'" + PrintableName(options.names[i]) + "': not found in the archive");
   // The component ends quietly where the entries end; say so when they end too early.
   expander::TEntryReader reader(*source);

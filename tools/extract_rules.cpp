@@ -1,0 +1,144 @@
+// extract's rules for each entry and the end of a failed extraction.
+#include "tools/extract_rules.h"
+
+#include <cerrno>
+
+#include "expander/quarnel.h"
+#include "platform/fs.h"
+#include "tools/console.h"
+#include "tools/folder_links.h"
+#include "tools/listing.h"
+#include "tools/messages.h"
+#include "tools/output_file.h"
+#include "tools/safe_names.h"
+
+namespace tools {
+
+std::string ShownName(const platform::TNameCodePage& names, const std::string& raw) {
+  std::string converted;
+  if (names.ToSystem(raw, converted)) return PrintableName(converted);
+  std::string shown = raw;
+  for (char& c : shown)
+    if (static_cast<unsigned char>(c) >= 0x80) c = '?';
+  return PrintableName(shown);
+}
+
+std::string ComponentPathFor(const std::string& target, const std::string& name) {
+  if (!name.empty() && name[0] == '\\') return name;
+  return target + name;
+}
+
+TEntryTarget CheckEntryTarget(const TExtractSetup& setup, const std::string& componentPath) {
+  TEntryTarget t;
+  const std::string& target = setup.target;
+  t.below = componentPath.compare(0, target.size(), target) == 0;
+  t.name = t.below ? componentPath.substr(target.size()) : componentPath;
+  std::string converted;
+  if (!setup.names.ToSystem(t.name, converted)) {
+    t.refusal = "refusing entry '" + ShownName(setup.names, t.name) +
+                "': its name has a byte that code page " + std::to_string(setup.options.codePage) +
+                " does not define";
+    return t;
+  }
+  if (!setup.options.unsafePaths) {
+    std::string reason = UnsafeNameReason(t.name);
+    if (reason.empty()) {
+      std::string folder = LinkLeadingOut(target, DisplayPath(converted));
+      if (!folder.empty())
+        reason = "its folder " + Quoted(setup.shownPrefix + folder) +
+                 " is a link that leads outside the target folder";
+    }
+    if (!reason.empty()) {
+      t.refusal = "refusing entry '" + PrintableName(converted) + "': " + reason +
+                  " (--unsafe-paths allows it)";
+      return t;
+    }
+  }
+  t.path = t.below ? target + converted : converted;
+  t.shown = t.below ? setup.shownPrefix + converted : converted;
+  t.label = PrintableName(converted);
+  return t;
+}
+
+void ReportWalkEnd(CommandContext& context, const std::string& archive, const TWalkEnd& end,
+                   const expander::ArchiveHeader& header, const platform::TNameCodePage& names) {
+  if (end.truncated && !end.cutName.empty())
+    ReportFailure(context, Quoted(archive) + ": truncated archive: the data of entry '" +
+                               ShownName(names, end.cutName) + "' is cut short");
+  else if (end.truncated)
+    ReportFailure(context, Quoted(archive) + ": truncated archive: its entries end after " +
+                               std::to_string(end.expanded) + " of the " +
+                               std::to_string(header.TotalSize) + " bytes it holds");
+  if (end.uncounted)
+    ReportFailure(context, Quoted(archive) + ": data after the entries its total size counts" +
+                               (end.uncountedName.empty()
+                                    ? std::string()
+                                    : ": entry '" + ShownName(names, end.uncountedName) +
+                                          "' is never expanded"));
+}
+
+void PrintWritten(const TExtractSetup& setup, TProgressBar& bar,
+                  const std::vector<std::string>& written) {
+  bar.Finish();
+  for (const std::string& p : written) setup.context.out << PrintableName(DisplayPath(p)) << '\n';
+  setup.context.out.flush();
+}
+
+namespace {
+
+// True when two entry names, with "\\" or "/" between their parts, name the same entry.
+bool SameEntryName(std::string a, std::string b) {
+  for (std::string* s : {&a, &b})
+    for (char& c : *s)
+      if (c == '\\') c = '/';
+  return a == b;
+}
+
+}  // namespace
+
+void EndFailedExtract(const std::exception& e, const TExtractSetup& setup, TProgressBar& bar,
+                      const std::vector<std::string>& written, platform::ByteStream& source,
+                      const std::string& current, const std::string& pending,
+                      const std::string& pendingShown, bool removable) {
+  // The files written before the failure stay on disk; say which they are. The file of the
+  // entry being expanded is incomplete and goes: the failures below arise only once it has
+  // been created (the others come before its creation, when an older file may stand there).
+  PrintWritten(setup, bar, written);
+  if (removable && !pending.empty() &&
+      (dynamic_cast<const EInterrupted*>(&e) || dynamic_cast<const expander::EBadChecksum*>(&e) ||
+       dynamic_cast<const platform::EReadError*>(&e) ||
+       dynamic_cast<const platform::EWriteError*>(&e) ||
+       dynamic_cast<const platform::EOutOfMemory*>(&e) ||
+       dynamic_cast<const std::bad_alloc*>(&e))) {
+    const int err = errno;
+    platform::SetFileAttributesOf(pending, 0);  // a read-only entry could not be deleted
+    platform::DeleteFileAt(pending);
+    errno = err;
+  }
+  // Compressed data cut short by the end of the archive fails its checksum: say what it is.
+  if (!pending.empty() && dynamic_cast<const expander::EBadChecksum*>(&e)) {
+    expander::TEntryReader reader(source);
+    if (!reader.ReadArchiveHeader()) {
+      TWalkEnd end =
+          WalkEntries(reader, source, [](const expander::EntryHeader&, const std::string&) {});
+      if (end.truncated && SameEntryName(end.cutName, current)) {
+        ReportWalkEnd(setup.context, setup.archive, end, reader.Header(), setup.names);
+        return;
+      }
+    }
+  }
+  // The file the failure concerns (a folder that could not be made, a file in the way), shown
+  // below the folder as it was given; else the entry's file, else the target folder.
+  const std::string& target = setup.target;
+  std::string what = !pending.empty()             ? pendingShown
+                     : !setup.shownPrefix.empty() ? setup.shownPrefix
+                                                  : std::string(".");
+  if (auto* pe = dynamic_cast<const platform::Exception*>(&e); pe && !pe->Path().empty()) {
+    const std::string& p = pe->Path();
+    what =
+        p.compare(0, target.size(), target) == 0 ? setup.shownPrefix + p.substr(target.size()) : p;
+  }
+  RethrowInEnglish(setup.archive, what);
+}
+
+}  // namespace tools

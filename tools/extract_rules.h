@@ -1,0 +1,70 @@
+// What extract decides for each entry before any byte of it is written, whichever way the
+// entries are then written (the component's ExtractArchive on one thread, or several workers):
+// the output path with the name converted from the archive's code page, and quarnel's refusals
+// (a byte the code page leaves undefined, an unsafe name, a folder link leading out of the
+// target). Also how a failed extraction ends: the paths written, the incomplete file removed,
+// the failure reported once.
+#pragma once
+
+#include <exception>
+#include <string>
+#include <vector>
+
+#include "platform/name_codepage.h"
+#include "platform/stream.h"
+#include "tools/archive_walk.h"
+#include "tools/commands.h"
+#include "tools/progress.h"
+
+namespace tools {
+
+// An archive name as shown: converted to the system's names; a byte the code page leaves
+// undefined is shown as "?".
+std::string ShownName(const platform::TNameCodePage& names, const std::string& raw);
+
+// The settings of one extract run that the rules and the failure report need.
+struct TExtractSetup {
+  const Options& options;
+  CommandContext& context;
+  const platform::TNameCodePage& names;
+  std::string archive;      // as shown in messages
+  std::string target;       // absolute, ending in the system's separator
+  std::string shownPrefix;  // the folder as given, ending in "/" unless empty
+};
+
+// One entry as the rules leave it.
+struct TEntryTarget {
+  std::string name;     // the entry's name in the archive (the component's path without target)
+  bool below = false;   // the component's path lies below the target (the name is not rooted)
+  std::string path;     // the output path; empty when the entry is refused
+  std::string shown;    // the output path as shown, below the folder as given
+  std::string label;    // the converted name, for the progress bar
+  std::string refusal;  // the failure message when the entry is refused
+};
+
+// The rules for the output path the component made for an entry (target + name, or the name
+// itself when it is rooted).
+TEntryTarget CheckEntryTarget(const TExtractSetup& setup, const std::string& componentPath);
+
+// The output path the component makes for an entry name.
+std::string ComponentPathFor(const std::string& target, const std::string& name);
+
+// Ends an extraction that failed with e; call from the catch block. Prints the paths written
+// (as shown), removes the file at pending when removable is set and the failure arose once the
+// file was being written, and reports the failure: as a truncated archive, returning normally,
+// when the data of entry `current` was cut short by the end of the archive, else by rethrowing
+// it in English, naming the file it concerns (pendingShown when it names none).
+void EndFailedExtract(const std::exception& e, const TExtractSetup& setup, TProgressBar& bar,
+                      const std::vector<std::string>& written, platform::ByteStream& source,
+                      const std::string& current, const std::string& pending,
+                      const std::string& pendingShown, bool removable);
+
+// Prints the paths written, as shown, one a line.
+void PrintWritten(const TExtractSetup& setup, TProgressBar& bar,
+                  const std::vector<std::string>& written);
+
+// Reports what the walk's end rule hid.
+void ReportWalkEnd(CommandContext& context, const std::string& archive, const TWalkEnd& end,
+                   const expander::ArchiveHeader& header, const platform::TNameCodePage& names);
+
+}  // namespace tools
