@@ -2,12 +2,15 @@
 // workers and the commit in archive order.
 #include "tools/parallel_extract.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <unordered_map>
 #include <unordered_set>
 
 #include "expander/entry_reader.h"
@@ -20,6 +23,7 @@
 #include "tools/ordered_pool.h"
 #include "tools/output_file.h"
 #include "tools/path_probe.h"
+#include "tools/system_path.h"
 
 namespace tools {
 namespace {
@@ -96,20 +100,59 @@ bool LinkOnTheWay(const std::vector<TPlannedEntry>& items, const std::string& ta
 }
 
 // Folder creation shared by the workers: one at a time, so that two entries making the same
-// folders never meet each other's half-made path, and each folder path once.
+// folders never meet each other's half-made path, and each folder path is asked about once.
+// It remembers the folders it made and the first entry (in archive order) below each, so that
+// after a failure the folders made only for later entries can go as their files do.
 class TFolderMaker {
  public:
-  Fault Make(const std::string& folder) {
+  Fault Make(const std::string& path, size_t entry) {
+    const std::string folder = Trimmed(path);
     std::lock_guard<std::mutex> lock(mutex_);
-    if (made_.count(folder)) return Fault();
-    Fault fault = expander::TryCreateFolderPath(folder);
-    if (!fault) made_.insert(folder);
+    for (std::string f = folder; !f.empty(); f = Parent(f))
+      if (auto it = made_.find(f); it != made_.end() && it->second > entry) it->second = entry;
+    if (ready_.count(folder)) return Fault();
+    std::vector<std::string> missing;
+    for (std::string f = folder;
+         !f.empty() && !platform::EndsFolderRecursion(f) && !expander::FolderExists(f);
+         f = Parent(f))
+      missing.push_back(f);
+    Fault fault = expander::TryCreateFolderPath(path);
+    for (const std::string& f : missing)
+      if (!fault || expander::FolderExists(f)) made_.emplace(f, entry);
+    if (!fault) ready_.insert(folder);
     return fault;
   }
 
+  // Removes the folders made for entries after `entry` only, deepest first, where they are
+  // empty. Call once no worker runs.
+  void RemoveAfter(size_t entry) {
+    std::vector<std::string> later;
+    for (const auto& [folder, first] : made_)
+      if (first > entry) later.push_back(folder);
+    std::sort(later.begin(), later.end(),
+              [](const std::string& a, const std::string& b) { return a.size() > b.size(); });
+    for (const std::string& folder : later) {
+      std::error_code ec;
+      const std::filesystem::path p = PathFromSystem(folder);
+      if (std::filesystem::is_directory(std::filesystem::symlink_status(p, ec)))
+        std::filesystem::remove(p, ec);  // only an empty folder goes
+    }
+  }
+
  private:
+  static std::string Trimmed(std::string path) {
+    while (path.size() > 1 && platform::IsPathSeparator(path.back())) path.pop_back();
+    return path;
+  }
+  // The folder above, or "" at the top.
+  static std::string Parent(const std::string& folder) {
+    std::string parent = Trimmed(platform::ExtractFilePath(folder));
+    return parent.size() < folder.size() ? parent : std::string();
+  }
+
   std::mutex mutex_;
-  std::unordered_set<std::string> made_;
+  std::unordered_set<std::string> ready_;         // folder paths known to exist
+  std::unordered_map<std::string, size_t> made_;  // folders made: the first entry below
 };
 
 // The output file of one entry, and its endings as the component has them: on success dated
@@ -154,18 +197,19 @@ class TEntryOutput {
   bool open_ = false;
 };
 
-// Writes one entry as ExtractArchive does after OnCheckFile: the free-space test, the folders,
+// Writes entry `index` as ExtractArchive does after OnCheckFile: the free-space test, the folders,
 // the file, its data verified, its date and attributes. Faults are raised with the entry's path.
 // created is set once the file exists.
-void WriteEntry(const TPlannedEntry& item, expander::TQuarnel& q, platform::ByteStream& source,
-                TFolderMaker& folders, const std::string& methodId, std::atomic<bool>& created) {
+void WriteEntry(const TPlannedEntry& item, size_t index, expander::TQuarnel& q,
+                platform::ByteStream& source, TFolderMaker& folders, const std::string& methodId,
+                std::atomic<bool>& created) {
   const expander::EntryHeader& e = item.entry;
   const std::string& path = item.target.path;
   platform::Result<int64_t> space = expander::TrySpaceAvailable(path, q.FreeSpaceQuery);
   if (!space.Ok()) expander::RaiseFault(space.TakeFault().WithPath(path));
   if (space.Value() < static_cast<int64_t>(e.ExpandedSize))
     expander::RaiseFault(Fault(FaultKind::kInsufficientDiskSpace, path).WithPath(path));
-  if (Fault fault = folders.Make(platform::ExtractFilePath(path)))
+  if (Fault fault = folders.Make(platform::ExtractFilePath(path), index))
     expander::RaiseFault(std::move(fault).WithPath(path));
   TEntryOutput file(path, e.Attributes);
   if (Fault fault = file.Create()) expander::RaiseFault(std::move(fault).WithPath(path));
@@ -248,7 +292,7 @@ TThreadedExtract ExtractOnThreads(const TExtractSetup& setup, platform::ByteStre
     };
     try {
       TShelvedStream own(shelf);
-      WriteEntry(item, worker, *own, folders, methodId, created[i]);
+      WriteEntry(item, i, worker, *own, folders, methodId, created[i]);
     } catch (...) {
       reasons[i] = errno;
       throw;
@@ -287,7 +331,7 @@ TThreadedExtract ExtractOnThreads(const TExtractSetup& setup, platform::ByteStre
       if (!written) {
         onMain = true;
         std::atomic<bool> madeHere{false};
-        WriteEntry(item, q, source, folders, methodId, madeHere);
+        WriteEntry(item, i, q, source, folders, methodId, madeHere);
         bar.Finish();
       } else if (show && total > 0) {
         expanded += item.entry.ExpandedSize;
@@ -302,6 +346,7 @@ TThreadedExtract ExtractOnThreads(const TExtractSetup& setup, platform::ByteStre
       pool.Stop();
       for (size_t j = i + 1; j < items.size(); ++j)
         if (created[j]) RemoveCreated(items[j].target.path);
+      folders.RemoveAfter(i);
       errno = reason;
       EndFailedExtract(e, setup, bar, done.written, source, item.target.name, item.target.path,
                        item.target.shown, onMain || created[i]);
