@@ -4,7 +4,7 @@
 # round running every thread count once in turn, so that a busy moment of the machine falls on
 # all of them alike; the figures are the medians of the wall times over the rounds and the
 # speed-up of each count against -j 1. Also the peak RSS (/usr/bin/time -v) of pack -j 2 of the
-# tree. Every archive is compared with the one of -j 1.
+# tree. Every archive is compared with the one of -j 1, every extracted tree with the packed one.
 #
 #   bench/jobs_figures.sh QUARNEL [ROUNDS [TREE_MB]]
 #
@@ -43,7 +43,7 @@ wall() {
   shift
   local t0 t1
   t0=$(date +%s.%N)
-  "$@" >/dev/null
+  "$@" >"$work/stdout"
   t1=$(date +%s.%N)
   awk -v a="$t0" -v b="$t1" 'BEGIN {print b - a}' >>"$out"
 }
@@ -56,6 +56,7 @@ for r in $(seq 1 "$rounds"); do
     wall "$work/test.$j" "$quarnel" test -q -j "$j" "$work/ref.zolt"
     rm -rf "$work/out"
     wall "$work/extract.$j" "$quarnel" extract -q -j "$j" -C "$work/out" "$work/ref.zolt"
+    diff -r -q "$work/tree" "$work/out" >/dev/null || { echo "extract -j $j: the tree differs"; exit 1; }
     wall "$work/compress.$j" "$quarnel" compress -m lzh -j "$j" "$work/one.bin" "$work/one.lzh"
   done
 done
@@ -69,5 +70,5 @@ for what in pack test extract compress; do
       "$(awk -v a="$base" -v b="$m" 'BEGIN {print a / b}')" "$rounds"
   done
 done
-/usr/bin/time -v "$quarnel" pack -q -j 2 -o "$work/p.zolt" -C "$work/tree" . 2>&1 >/dev/null |
+/usr/bin/time -v "$quarnel" pack -q -j 2 -o "$work/p.zolt" -C "$work/tree" . 2>&1 >"$work/stdout" |
   sed -n 's/^\tMaximum resident set size (kbytes): /pack -j 2 peak RSS (KB): /p'

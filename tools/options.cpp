@@ -100,7 +100,7 @@ constexpr CommandRule kCommands[] = {
      "  --key N       key for locked entries\n"
      "  --unsafe-paths  accept rooted names, drive letters, \"..\" in entry names and folder\n"
      "                links that lead outside DIR\n" QUARNEL_CODEPAGE_HELP
-     "  -j, --jobs N  accepted as for test and pack; the files are written on one thread\n"
+     QUARNEL_JOBS_HELP
      "  -q, --quiet   no progress bar\n"
      "  ARCHIVE       \"-\" reads the archive from standard input\n"
      "  NAME...       expand only the entries of these names (case ignored, \"/\" or \"\\\")\n",
