@@ -104,11 +104,15 @@ int64_t WriteArchive(platform::ByteStream& out, const std::vector<PackItem>& ite
   const auto count = [&methods](uint8_t method) {
     if (method < methods.size()) ++methods[method];
   };
+  // The entries the writing thread codes itself (all of them on one thread, else those over
+  // kLargeEntry) have the match search on every thread; the workers' entries keep to one.
+  EntryOptions ownOptions = entryOptions;
+  ownOptions.Threads = threads;
   if (threads <= 1 || items.size() <= 1) {
     for (const PackItem& item : items) {
       if (file) file->CheckInterrupt();
       bar.SetLabel(item.shown);
-      InEntry(item, [&] { count(writer.AddFile(item.path, item.name, entryOptions).MethodCode); });
+      InEntry(item, [&] { count(writer.AddFile(item.path, item.name, ownOptions).MethodCode); });
     }
     bar.Finish();
     return writer.Finish();
@@ -151,7 +155,7 @@ int64_t WriteArchive(platform::ByteStream& out, const std::vector<PackItem>& ite
     if (file) file->CheckInterrupt();
     bar.SetLabel(item.shown);
     if (item.size > kLargeEntry) {
-      InEntry(item, [&] { count(writer.AddFile(item.path, item.name, entryOptions).MethodCode); });
+      InEntry(item, [&] { count(writer.AddFile(item.path, item.name, ownOptions).MethodCode); });
     } else {
       InEntry(item, [&] {
         const std::unique_ptr<CodedEntry> coded = pool.Take(w, poll);

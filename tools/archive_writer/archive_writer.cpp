@@ -8,6 +8,7 @@
 #include <limits>
 
 #include "codecs/lzh_best.h"
+#include "codecs/lzh_parallel.h"
 #include "platform/exceptions.h"
 #include "platform/fs.h"
 #include "tools/archive_writer/cut_stream.h"
@@ -85,7 +86,10 @@ EntryHeader ArchiveWriter::AddStream(const std::string& name, platform::ByteStre
     codecs::RunCompressor(Progress, out_, source, size, codecs::CompressLzhBest, sum);
   } else if (method == expander::mtRLE || method == expander::mtLZH) {
     const int64_t sourcePos = options.RleWhenNotSmaller ? source.Position() : 0;
-    codecs::RunCodec(Progress, out_, source, size, 0, method, sum, codecs::pmCompress);
+    if (method == expander::mtLZH && options.Threads > 1)
+      codecs::RunLzhCompressor(Progress, out_, source, size, options.Threads, sum);
+    else
+      codecs::RunCodec(Progress, out_, source, size, 0, method, sum, codecs::pmCompress);
     // An LZH stream is final once written, so the choice is made on the whole of it: the
     // attempt is cut off and the same bytes are read again for RLE.
     if (method == expander::mtLZH && options.RleWhenNotSmaller &&

@@ -55,6 +55,9 @@ struct EntryOptions {
   // expands at near copy speed. The source is read again from where the entry began and the LZH
   // attempt is cut off the output (cut_stream.h): a memory or file stream.
   bool RleWhenNotSmaller = false;
+  // With mtLZH (not Best): the threads the match search of this entry may run on (the stream is
+  // the same for every count; small entries stay on one).
+  int Threads = 1;
   // Non-zero: the entry is locked, and its checksum has this key added (mod 2^32).
   int32_t LockKey = 0;
   // MS-DOS local date and time, and attribute bits; by default those of the file, or for bytes
