@@ -340,6 +340,8 @@ def main():
         empty = make_nsis(work, folder, "nsis-empty", True)
         log("NSIS installer %.1f MB, empty installer %.1f kB" % (
             os.path.getsize(nsis) / 1e6, os.path.getsize(empty) / 1e3))
+        # Once untimed: the first NSIS program of a prefix pays for more than its start-up.
+        run_nsis(wine, empty, os.path.join(work, "run-empty"), None)
         figures = {k: [] for k in ("ours", "nsis", "empty", "hwm", "ours_cpu", "nsis_cpu",
                                    "empty_cpu", "ours_server", "nsis_server", "empty_server")}
         for r in range(args.rounds):
