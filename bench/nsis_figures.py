@@ -124,29 +124,54 @@ def boxes(trace):
 
 
 class PeakMemory(threading.Thread):
-    """Polls /proc/PID/status until the process ends; keeps the last VmHWM and the largest
-    RssAnon and RssFile seen."""
+    """Polls /proc/PID/status of the launcher until it ends; keeps the last VmHWM and the largest
+    RssAnon and RssFile seen. The launcher is the process that Wine was started as, or one that
+    this process started for it (Wine does so for some images): every process of the prefix
+    whose command line names the launcher counts, and the figures are those of the largest."""
 
-    def __init__(self, pid):
+    def __init__(self, pid, env, name):
         super().__init__(daemon=True)
-        self.pid, self.hwm, self.anon, self.file = pid, 0, 0, 0
+        self.pids, self.env, self.launcher = {pid}, env, name.encode()
+        self.hwm, self.anon, self.file = 0, 0, 0
         self.window = 0.0  # seconds from the start to the prompt window
         self.cpu = self.server = 0.0  # CPU seconds of the launcher and the wineserver
         self.stop = threading.Event()
 
-    def run(self):
-        path = "/proc/%d/status" % self.pid
-        while not self.stop.is_set():
+    def find(self):
+        prefix = ("WINEPREFIX=%s" % self.env["WINEPREFIX"]).encode()
+        for pid in filter(str.isdigit, os.listdir("/proc")):
             try:
-                fields = dict(line.split(":", 1) for line in open(path).read().splitlines())
-            except (OSError, ValueError):
+                if self.launcher in open("/proc/%s/cmdline" % pid, "rb").read() and \
+                        prefix in open("/proc/%s/environ" % pid, "rb").read().split(b"\0"):
+                    self.pids.add(int(pid))
+            except OSError:
+                continue
+
+    def cpu_seconds(self):
+        return sum(cpu_seconds(pid) for pid in self.pids)
+
+    def run(self):
+        polls = 0
+        while not self.stop.is_set():
+            if polls % 10 == 0:
+                self.find()
+            polls += 1
+            alive = False
+            for pid in list(self.pids):
+                try:
+                    text = open("/proc/%d/status" % pid).read()
+                except OSError:
+                    continue
+                fields = dict(line.split(":", 1) for line in text.splitlines() if ":" in line)
+                if "VmHWM" not in fields:  # a zombie
+                    continue
+                alive = True
+                kb = lambda k: int(fields.get(k, "0 kB").split()[0]) * 1024
+                self.hwm = max(self.hwm, kb("VmHWM"))
+                self.anon = max(self.anon, kb("RssAnon"))
+                self.file = max(self.file, kb("RssFile"))
+            if not alive and polls > 10:
                 return
-            if "VmHWM" not in fields:  # a zombie
-                return
-            kb = lambda k: int(fields.get(k, "0 kB").split()[0]) * 1024
-            self.hwm = max(self.hwm, kb("VmHWM"))
-            self.anon = max(self.anon, kb("RssAnon"))
-            self.file = max(self.file, kb("RssFile"))
             time.sleep(0.02)
 
 
@@ -196,7 +221,7 @@ def run_launcher(wine, exe, folder, sums, timeout):
     with open(trace, "wb") as err:
         p = subprocess.Popen(["wine", "pre-setup.exe"], cwd=folder, env=env,
                              stdout=subprocess.DEVNULL, stderr=err)
-    memory = PeakMemory(p.pid)
+    memory = PeakMemory(p.pid, wine.env, "pre-setup.exe")
     memory.start()
     try:
         prompt = wait_window("pre-SETUP", p, timeout)
@@ -204,14 +229,15 @@ def run_launcher(wine, exe, folder, sums, timeout):
         time.sleep(1.0)
         subprocess.run(["xdotool", "windowfocus", "--sync", prompt], stderr=subprocess.DEVNULL)
         time.sleep(0.3)
-        cpu_start, server_start = cpu_seconds(p.pid), wine.server_cpu()
+        memory.find()
+        cpu_start, server_start = memory.cpu_seconds(), wine.server_cpu()
         start = time.monotonic()
         subprocess.run(["xdotool", "key", "y"])
         end = start + timeout
         while True:
             now = time.monotonic()
             if boxes(trace):
-                memory.cpu = cpu_seconds(p.pid) - cpu_start
+                memory.cpu = memory.cpu_seconds() - cpu_start
                 memory.server = wine.server_cpu() - server_start
                 break
             if p.poll() is not None or now > end:
