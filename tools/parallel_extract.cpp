@@ -44,12 +44,18 @@ struct TPlannedEntry {
 constexpr int64_t kEntryOverhead = 8192;
 constexpr int64_t kArchiveOverhead = 1 << 20;
 
+// How many entries per worker may be handed out beyond the one the main thread commits next.
+// Writing ahead costs no memory (the files go to disk), and a wide window keeps the workers busy
+// while the main thread waits for the processor; after a failure the later files go anyway.
+constexpr size_t kEntriesAhead = 256;
+
 // The parts of a path as a key: "\" and "/" both separate, empty and "." parts are dropped,
 // case is folded (a file system may ignore it). False for a path with a ".." part, which
 // cannot be told apart from others by its text.
-bool PathKey(const std::string& path, std::vector<std::string>& prefixes, std::string& key) {
+bool PathKey(const std::string& original, std::vector<std::string>& prefixes, std::string& key) {
   prefixes.clear();
   key.clear();
+  const std::string path = FoldCase(original);
   size_t start = 0;
   for (size_t i = 0; i <= path.size(); ++i) {
     if (i < path.size() && path[i] != '\\' && path[i] != '/') continue;
@@ -59,7 +65,7 @@ bool PathKey(const std::string& path, std::vector<std::string>& prefixes, std::s
     if (part == "..") return false;
     if (!key.empty()) prefixes.push_back(key);
     key += '/';
-    key += FoldCase(part);
+    key += part;
   }
   return true;
 }
@@ -307,7 +313,7 @@ TThreadedExtract ExtractOnThreads(const TExtractSetup& setup, platform::ByteStre
   };
   codecs::TShowProgressEvent show = bar.Handler();
   const std::function<void()> poll = [&interrupt] { interrupt.Check(); };
-  const size_t ahead = 4 * static_cast<size_t>(threads);
+  const size_t ahead = kEntriesAhead * static_cast<size_t>(threads);
   int64_t total = 0, expanded = 0;
   for (const TPlannedEntry& item : items)
     if (!item.target.path.empty()) total += item.entry.ExpandedSize;

@@ -10,6 +10,15 @@
 namespace tools {
 
 std::string FoldCase(const std::string& name) {
+  // ASCII alone folds to the same text in every locale, without loading one.
+  bool ascii = true;
+  for (char c : name) ascii = ascii && static_cast<unsigned char>(c) < 0x80;
+  if (ascii) {
+    std::string folded = name;
+    for (char& c : folded)
+      if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    return folded;
+  }
   locale_t utf8 = newlocale(LC_CTYPE_MASK, "C.UTF-8", static_cast<locale_t>(0));
   if (utf8 == static_cast<locale_t>(0)) {
     std::string folded = name;  // no such locale: letters a to z at least
