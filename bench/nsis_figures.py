@@ -433,4 +433,9 @@ def stored_run(args, work, wine, base):
 
 
 if __name__ == "__main__":
-    sys.exit(main())
+    try:
+        sys.exit(main())
+    except (RuntimeError, OSError, subprocess.SubprocessError) as e:
+        sys.exit("nsis_figures: %s" % e)
+    except KeyboardInterrupt:
+        sys.exit("nsis_figures: interrupted")

@@ -26,6 +26,9 @@ if [ $# -gt 0 ] && [ "$1" != "--" ]; then
     shift
 fi
 [ $# -gt 0 ] && [ "$1" = "--" ] && shift
+for file in "$quarnel" "$stub"; do
+    [ -f "$file" ] || { echo "nsis_figures.sh: cannot open '$file': No such file" >&2; exit 1; }
+done
 for tool in wine makensis xvfb-run xdotool python3; do
     command -v $tool >/dev/null || { echo "nsis_figures.sh: $tool not found" >&2; exit 1; }
 done
