@@ -31,9 +31,11 @@ class TEntryFile {
   TEntryFile& operator=(const TEntryFile&) = delete;
   ~TEntryFile() { CloseAndSetAttributes(); }
 
-  [[nodiscard]] Fault Create() {
+  // writableKnown: the free-space test has just found no read-only file at the path.
+  [[nodiscard]] Fault Create(bool writableKnown) {
     // fmCreateEntry: on POSIX a link or FIFO at the path is replaced, never followed.
-    Fault fault = stream_.Open(path_, platform::TFileStream::fmCreateEntry);
+    Fault fault = stream_.Open(path_, writableKnown ? platform::TFileStream::fmCreateEntryWritable
+                                                    : platform::TFileStream::fmCreateEntry);
     open_ = !fault;
     return fault;
   }
@@ -76,6 +78,8 @@ class TEntryFile {
 Fault TQuarnel::TryExtractArchive(ByteStream& Source, TStrings* Names) {
   // Paths written by this call; a local, so released however the call ends.
   platform::TStringList written;
+  // What this call has learnt about its folders, so that it asks no question twice.
+  TFolderMemo folders;
 
   TEntryReader reader(Source);
   RETURN_IF_FAULT(reader.ReadArchiveHeader());
@@ -96,17 +100,19 @@ Fault TQuarnel::TryExtractArchive(ByteStream& Source, TStrings* Names) {
       if (path == "*") break;
     }
 
-    Result<int64_t> space = TrySpaceAvailable(path, FreeSpaceQuery);
+    bool writableKnown = false;
+    Result<int64_t> space = TrySpaceAvailable(path, FreeSpaceQuery, folders, writableKnown);
     if (!space.Ok()) return space.TakeFault().WithPath(path);
     if (space.Value() < static_cast<int64_t>(entry.ExpandedSize))
       return Fault(FaultKind::kInsufficientDiskSpace, path).WithPath(path);
     if (MakeDirectories) {
-      if (Fault fault = TryCreateFolderPath(platform::ExtractFilePath(path)))
+      if (Fault fault = TryCreateFolderPath(platform::ExtractFilePath(path), folders))
         return std::move(fault).WithPath(path);
     }
 
     TEntryFile file(path, entry.Attributes);
-    if (Fault fault = file.Create()) {
+    folders.NoteFileCreation(path);
+    if (Fault fault = file.Create(writableKnown)) {
       // EFOpenError is a kind of EFCreateError: either one lets the entry be skipped.
       if (!ExceptionOnFileError && fault.IsCreateError()) continue;
       return std::move(fault).WithPath(path);

@@ -60,9 +60,12 @@ class ByteStream {
 // on POSIX the last component of the path is then never followed: a symbolic link, FIFO or
 // socket there is replaced by the file (a device is refused), so that an entry neither writes
 // through a link to a file elsewhere nor hangs on a FIFO. fmCreate writes into what it finds.
+// fmCreateEntryWritable: fmCreateEntry for a path where the caller has just found that no
+// read-only file is in the way (there is no file, or one it could open for writing); Windows
+// then does not ask for the path's attributes a second time.
 class TFileStream : public ByteStream {
  public:
-  enum Mode { fmCreate, fmOpenRead, fmCreateEntry };
+  enum Mode { fmCreate, fmOpenRead, fmCreateEntry, fmCreateEntryWritable };
   // A stream with no file yet: Open gives it one.
   TFileStream() noexcept;
   // Creates or opens the file; on a fault the stream stays without a file.

@@ -23,7 +23,7 @@ Fault TFileStream::Open(const std::string& path, Mode mode) {
   if (handle_ >= 0) return failed;  // a stream holds one file
   std::string native = posix::NativePath(path);
   int fd = -1;
-  if (mode == fmCreateEntry) {
+  if (mode == fmCreateEntry || mode == fmCreateEntryWritable) {
     // The last component is never followed: a link or FIFO there is replaced by the file.
     fd = posix::CreateOutputFile(native);
   } else if (mode == fmCreate) {

@@ -18,11 +18,13 @@ TFileStream::TFileStream() noexcept : handle_(-1) {}
 
 Fault TFileStream::Open(const std::string& path, Mode requested) {
   // Windows follows no link of its own here: an entry's file is created like any other.
-  const Mode mode = requested == fmCreateEntry ? fmCreate : requested;
+  const Mode mode =
+      requested == fmCreateEntry || requested == fmCreateEntryWritable ? fmCreate : requested;
   const Fault failed(mode == fmCreate ? FaultKind::kCreateError : FaultKind::kOpenError, path);
   if (AsHandle(handle_) != INVALID_HANDLE_VALUE) return failed;  // a stream holds one file
   // A read-only file is not replaced. Windows refuses it by itself; Wine run by root would not.
-  if (mode == fmCreate) {
+  // The caller of fmCreateEntryWritable has just asked.
+  if (mode == fmCreate && requested != fmCreateEntryWritable) {
     DWORD attributes = GetFileAttributesA(path.c_str());
     if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY) != 0)
       return failed;

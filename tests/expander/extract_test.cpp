@@ -449,6 +449,30 @@ TEST_F(ExtractArchiveTest, ReadOnlyEntryExtractedTwiceFailsInTheSpaceTest) {
   EXPECT_EQ(ReadFile(Out("ro.txt")), Bytes("once"));
 }
 
+// A run does not ask again about a folder it made, nor for a file in a folder it made and has
+// written nothing in; a file it has written there, under any spelling, is seen again: here by the
+// space test, which counts the bytes of the file the second entry replaces.
+TEST_F(ExtractArchiveTest, AFileWrittenByTheRunInAFolderItMadeIsSeenAgain) {
+  const char* const secondNames[] = {"d\\x.bin", "d\\.\\x.bin", "d/x.bin", ".\\d\\x.bin",
+                                     "e\\..\\d\\x.bin"};
+  for (const char* second : secondNames) {
+    testsupport::TempDir target;
+    q.SetTargetPath(target.Folder());
+    q.MakeDirectories = true;
+    q.FreeSpaceQuery = [](const std::string&) { return int64_t{500}; };
+    tools::ArchiveHeaderOverrides o;
+    o.TotalSize = 2000;
+    TMemoryStream archive = MakeArchive("NON",
+                                        {{"e\\y.bin", std::vector<uint8_t>(10, 1), Method(mtNone)},
+                                         {"d\\x.bin", std::vector<uint8_t>(490, 2), Method(mtNone)},
+                                         {second, std::vector<uint8_t>(990, 3), Method(mtNone)}},
+                                        o);
+    SCOPED_TRACE(second);
+    q.ExtractArchive(archive, nullptr);
+    EXPECT_EQ(ReadFile(target.Folder() + "d\\x.bin"), std::vector<uint8_t>(990, 3));
+  }
+}
+
 // Entries no decoder takes pass with checksum 0 as empty files, and the walk goes on from the
 // next entry header.
 TEST_F(ExtractArchiveTest, UndecodedEntriesKeepTheWalkOnEntryBoundaries) {
