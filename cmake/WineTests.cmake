@@ -36,11 +36,12 @@ function(quarnel_add_static_programs_test)
   # (cmake/check-launcher-size.sh, which reads the link map). The ceiling is a little above its
   # size with the win32 thread model, std::string in its own objects, link-time optimisation, no
   # compressor and no exceptions (46,592 bytes with GCC 12; 47,616 with the window scaled to the
-  # screen's pixels per inch): the exception runtime (about 45 KB), the compressors (about 5 KB),
-  # winpthread or libstdc++'s string instantiations again would go over it.
+  # screen's pixels per inch; 54,272 with the extraction's folder memo; 59,904 with the LZH
+  # decoder compiled for speed): the exception runtime (about 45 KB), the compressors (about
+  # 5 KB), winpthread or libstdc++'s string instantiations again would go over it.
   if(TARGET pre-setup-stub)
     add_test(NAME win32_launcher_size
-             COMMAND ${PROJECT_SOURCE_DIR}/cmake/check-launcher-size.sh ${CMAKE_OBJDUMP} 49152
+             COMMAND ${PROJECT_SOURCE_DIR}/cmake/check-launcher-size.sh ${CMAKE_OBJDUMP} 61440
                      $<TARGET_FILE:pre-setup-stub> $<TARGET_FILE:pre-setup-stub>.map)
   endif()
 endfunction()
