@@ -36,7 +36,7 @@ function(quarnel_add_static_programs_test)
   # (cmake/check-launcher-size.sh, which reads the link map). The ceiling is a little above its
   # size with the win32 thread model, std::string in its own objects, link-time optimisation, no
   # compressor and no exceptions (46,592 bytes with GCC 12; 47,616 with the window scaled to the
-  # screen's pixels per inch; 54,272 with the extraction's folder memo; 59,904 with the LZH
+  # screen's pixels per inch; 54,272 with the extraction's folder memo; 60,416 with the LZH
   # decoder compiled for speed): the exception runtime (about 45 KB), the compressors (about
   # 5 KB), winpthread or libstdc++'s string instantiations again would go over it.
   if(TARGET pre-setup-stub)

@@ -15,6 +15,9 @@ namespace {
 
 // Block size of CopyFrom; the buffer lives on the stack.
 constexpr int32_t kCopyBlockSize = 8192;
+// Largest write of CopyFrom from a source's memory: large enough that the calls do not count,
+// small enough that the system need not lock much of the mapping at once.
+constexpr int32_t kDirectCopyPiece = 1 << 20;
 
 // New position of a stream over size bytes, or -1 when it would lie before the start.
 int64_t TargetPosition(int64_t offset, SeekOrigin origin, size_t position, size_t size) {
@@ -56,8 +59,23 @@ Fault ByteStream::TryWriteBuffer(const void* buffer, int32_t count) {
 }
 
 Fault ByteStream::TryCopyFrom(ByteStream& source, int64_t count) {
-  uint8_t block[kCopyBlockSize];
   int64_t left = count;
+  int64_t held = 0;
+  if (const uint8_t* bytes = count > 0 ? source.HeldBytes(held) : nullptr) {
+    // Straight from the source's memory: no copy through a buffer, and one write call per piece
+    // instead of one per block (a stored entry of a launcher's resource is written from where
+    // the system mapped it). A short source gives the whole blocks the block copy would write;
+    // the loop below then meets the short end.
+    const int64_t direct = held >= count ? count : held / kCopyBlockSize * kCopyBlockSize;
+    for (int64_t done = 0; done < direct;) {
+      const int32_t n = static_cast<int32_t>(std::min<int64_t>(direct - done, kDirectCopyPiece));
+      RETURN_IF_FAULT(TryWriteBuffer(bytes + done, n));
+      source.Seek(n, SeekOrigin::soCurrent);
+      done += n;
+    }
+    left -= direct;
+  }
+  uint8_t block[kCopyBlockSize];
   while (left > 0) {
     int32_t n = static_cast<int32_t>(std::min<int64_t>(left, kCopyBlockSize));
     RETURN_IF_FAULT(source.TryReadBuffer(block, n));
@@ -118,6 +136,11 @@ int64_t TMemoryStream::Seek(int64_t offset, SeekOrigin origin) {
 
 int32_t TResourceStream::Read(void* buffer, int32_t count) {
   return ReadFromBytes(data_, size_, position_, buffer, count);
+}
+
+const uint8_t* TResourceStream::HeldBytes(int64_t& available) {
+  available = position_ < size_ ? static_cast<int64_t>(size_ - position_) : 0;
+  return data_ + (position_ < size_ ? position_ : size_);
 }
 
 int32_t TResourceStream::Write(const void*, int32_t) {

@@ -42,8 +42,16 @@ class ByteStream {
   // Writes all count bytes, or an EWriteError fault.
   [[nodiscard]] Fault TryWriteBuffer(const void* buffer, int32_t count);
   // Copies exactly count bytes from source to this stream, in blocks; an EReadError fault when
-  // the source delivers fewer, an EWriteError fault when this stream takes fewer.
+  // the source delivers fewer, an EWriteError fault when this stream takes fewer. From a source
+  // that holds its bytes in memory (HeldBytes) the bytes are written from there in large pieces,
+  // with the same result: the whole blocks before a short end, then the EReadError fault.
   [[nodiscard]] Fault TryCopyFrom(ByteStream& source, int64_t count);
+  // The bytes from the current position to the end when the stream holds them in memory, with
+  // their count in available; null (the default) when it does not.
+  virtual const uint8_t* HeldBytes(int64_t& available) {
+    available = 0;
+    return nullptr;
+  }
 
 #if defined(__cpp_exceptions)
   // The same, raising the fault as its exception; CopyFrom returns count.
@@ -121,6 +129,7 @@ class TResourceStream : public ByteStream {
   int32_t Read(void* buffer, int32_t count) override;
   int32_t Write(const void* buffer, int32_t count) override;
   int64_t Seek(int64_t offset, SeekOrigin origin) override;
+  const uint8_t* HeldBytes(int64_t& available) override;
 
  private:
   std::vector<uint8_t> owned_;

@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <memory>
 
 #include "platform/exceptions.h"
 #include "platform/fs.h"
@@ -92,28 +93,59 @@ TEST(StreamReadBuffer, ShortReadRaisesReadError) {
   EXPECT_THROW(s.ReadBuffer(buf, 6), EReadError);
 }
 
+// A copy source of each kind: one read through blocks, one that holds its bytes in memory and is
+// written from there.
+std::unique_ptr<ByteStream> CopySource(bool held, const std::vector<uint8_t>& data) {
+  if (held) return std::make_unique<TResourceStream>(data);
+  return std::make_unique<TMemoryStream>(data);
+}
+
+// Takes every byte and counts the write calls.
+class WriteCounter : public TMemoryStream {
+ public:
+  int32_t Write(const void* buffer, int32_t count) override {
+    ++calls;
+    return TMemoryStream::Write(buffer, count);
+  }
+  int calls = 0;
+};
+
 TEST(StreamCopyFrom, CopiesExactlyCountAcrossBlocks) {
   auto data = Sequence(20000);
-  TMemoryStream source(data);
-  source.Seek(100, SeekOrigin::soBeginning);
-  TMemoryStream dest;
-  EXPECT_EQ(dest.CopyFrom(source, 17000), 17000);
-  EXPECT_EQ(source.Position(), 17100);
-  EXPECT_TRUE(std::equal(dest.Bytes().begin(), dest.Bytes().end(), data.begin() + 100));
-  EXPECT_EQ(dest.CopyFrom(source, 0), 0);
-  EXPECT_EQ(dest.Bytes().size(), 17000u);
+  for (bool held : {false, true}) {
+    std::unique_ptr<ByteStream> source = CopySource(held, data);
+    source->Seek(100, SeekOrigin::soBeginning);
+    TMemoryStream dest;
+    EXPECT_EQ(dest.CopyFrom(*source, 17000), 17000) << held;
+    EXPECT_EQ(source->Position(), 17100) << held;
+    EXPECT_TRUE(std::equal(dest.Bytes().begin(), dest.Bytes().end(), data.begin() + 100)) << held;
+    EXPECT_EQ(dest.CopyFrom(*source, 0), 0);
+    EXPECT_EQ(dest.Bytes().size(), 17000u) << held;
+  }
 }
 
 TEST(StreamCopyFrom, SourceEndingEarlyRaisesReadError) {
-  TMemoryStream source(Sequence(9000));
-  TMemoryStream dest;
-  try {
-    dest.CopyFrom(source, 9001);
-    FAIL() << "no EReadError";
-  } catch (const EReadError& e) {
-    EXPECT_EQ(e.Message(), "Stream-Read-Fehler ");
+  for (bool held : {false, true}) {
+    std::unique_ptr<ByteStream> source = CopySource(held, Sequence(9000));
+    TMemoryStream dest;
+    try {
+      dest.CopyFrom(*source, 9001);
+      ADD_FAILURE() << "no EReadError";
+    } catch (const EReadError& e) {
+      EXPECT_EQ(e.Message(), "Stream-Read-Fehler ");
+    }
+    EXPECT_EQ(dest.Bytes().size(), 8192u) << held;  // the full first block went through
   }
-  EXPECT_EQ(dest.Bytes().size(), 8192u);  // the full first block went through
+}
+
+// From memory the copy writes large pieces, not one block at a time.
+TEST(StreamCopyFrom, HeldBytesAreWrittenInLargePieces) {
+  const auto data = Sequence(3 << 20);
+  TResourceStream source(data);
+  WriteCounter dest;
+  dest.CopyFrom(source, static_cast<int64_t>(data.size()));
+  EXPECT_EQ(dest.Bytes(), data);
+  EXPECT_LE(dest.calls, 3);
 }
 
 TEST(StreamCopyFrom, DestinationTakingFewerRaisesWriteError) {
