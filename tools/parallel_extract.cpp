@@ -13,6 +13,7 @@
 #include <unordered_map>
 #include <unordered_set>
 
+#include "expander/entry_file.h"
 #include "expander/entry_reader.h"
 #include "expander/faults.h"
 #include "expander/folders.h"
@@ -161,48 +162,6 @@ class TFolderMaker {
   std::unordered_map<std::string, size_t> made_;  // folders made: the first entry below
 };
 
-// The output file of one entry, and its endings as the component has them: on success dated
-// through the open handle, closed, then given its attribute bits; a missing key deletes it;
-// any other ending closes it with its attribute bits and without its date.
-class TEntryOutput {
- public:
-  TEntryOutput(const std::string& path, uint16_t attributes)
-      : path_(path), attributes_(attributes) {}
-  ~TEntryOutput() { CloseAndSetAttributes(); }
-  TEntryOutput(const TEntryOutput&) = delete;
-  TEntryOutput& operator=(const TEntryOutput&) = delete;
-
-  Fault Create() {
-    Fault fault = stream_.Open(path_, platform::TFileStream::fmCreateEntry);
-    open_ = !fault;
-    return fault;
-  }
-  platform::TFileStream& Stream() noexcept { return stream_; }
-  void Complete(uint32_t fileDate) {
-    platform::SetFileDate(stream_, fileDate);  // a failure is ignored
-    CloseAndSetAttributes();
-  }
-  void Discard() {
-    if (!open_) return;
-    open_ = false;
-    stream_.Close();
-    platform::DeleteFileAt(path_);
-  }
-
- private:
-  void CloseAndSetAttributes() {
-    if (!open_) return;
-    open_ = false;
-    stream_.Close();
-    platform::SetFileAttributesOf(path_, attributes_);
-  }
-
-  const std::string& path_;
-  const uint16_t attributes_;
-  platform::TFileStream stream_;
-  bool open_ = false;
-};
-
 // Writes entry `index` as ExtractArchive does after OnCheckFile: the free-space test, the folders,
 // the file, its data verified, its date and attributes. Faults are raised with the entry's path.
 // created is set once the file exists.
@@ -217,8 +176,8 @@ void WriteEntry(const TPlannedEntry& item, size_t index, expander::TQuarnel& q,
     expander::RaiseFault(Fault(FaultKind::kInsufficientDiskSpace, path).WithPath(path));
   if (Fault fault = folders.Make(platform::ExtractFilePath(path), index))
     expander::RaiseFault(std::move(fault).WithPath(path));
-  TEntryOutput file(path, e.Attributes);
-  if (Fault fault = file.Create()) expander::RaiseFault(std::move(fault).WithPath(path));
+  expander::TEntryFile file(path, e.Attributes);
+  if (Fault fault = file.Create(false)) expander::RaiseFault(std::move(fault).WithPath(path));
   created = true;
   source.Seek(item.dataStart, platform::SeekOrigin::soBeginning);
   if (Fault fault = q.TryExpandEntryData(file.Stream(), source, e.StoredSize, e.ExpandedSize,
