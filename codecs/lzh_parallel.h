@@ -7,8 +7,9 @@
 // inserts only the positions whose root it owns, and records their matches. The roots are shared
 // out per block of positions in runs of the root order, balanced by how many positions of the
 // block each root receives; a tree whose root changes hands is moved before the block starts.
-// The calling thread reads the input, and parses and codes the items of one block in order while
-// the finders work on the next.
+// The calling thread is finder 0: besides its part of the search it reads the input, and parses
+// and codes the items of one block in order while the finders work on the next; its part is the
+// smaller for that, so that all finders end a block together.
 //
 // Why the copies agree with the one-thread window: every thread stores the same bytes at the
 // same steps, including the 0x20 fill before the input and no store past its end, so the strings
@@ -23,8 +24,8 @@ namespace codecs {
 
 // The knobs of the parallel encoder; the defaults are what TryRunLzhCompressor uses.
 struct TLzhParallelTuning {
-  // Finder threads; 1 or fewer runs CompressLzh on the calling thread. At most
-  // LzhMaxFinderThreads are used.
+  // Finders, the calling thread included (it starts Threads - 1 threads); 1 or fewer runs
+  // CompressLzh on the calling thread. At most LzhMaxFinderThreads are used.
   int Threads = 1;
   // Positions per block, a power of two from 64 to 1 << 20 (others are taken as the nearest one
   // below). Each finder holds the matches of two blocks (3 bytes a position), the calling thread
@@ -41,7 +42,7 @@ constexpr int LzhMaxFinderThreads = 64;
 // Codes the whole remaining input of the frame run and writes the stream of CompressLzh.
 void CompressLzhParallel(CodecState& state, const TLzhParallelTuning& tuning);
 
-// A compressing LZH run of the frame on `Threads` finder threads (TryRunCodec with pmCompress
+// A compressing LZH run of the frame on `Threads` finders (TryRunCodec with pmCompress
 // and mtLZH gives the same stream, checksum and faults); RunLzhCompressor raises the fault in
 // builds with exceptions.
 [[nodiscard]] Fault TryRunLzhCompressor(const TShowProgressEvent& progress, ByteStream& Dest,

@@ -44,14 +44,14 @@ double ThreadSeconds() {
 constexpr uint8_t kNotMine = 0xFF;  // match length of a position another finder inserts
 constexpr unsigned kMask = LzhWindowSize - 1;
 
-// One finder thread's trees, its copy of the window and the matches of its positions in the
+// One finder's trees, its copy of the window and the matches of its positions in the
 // two blocks in work (the one being found and the one being parsed).
 struct TFinderShare {
   uint8_t Window[LzhEncoderWindowSize];   // the same bytes as every other finder's copy
   TLzhMatchFinder Finder;                 // the trees of the roots this finder owns
   std::unique_ptr<uint8_t[]> Len[2];      // by block parity: match length, or kNotMine
   std::unique_ptr<uint16_t[]> Offset[2];  // by block parity: its offset, when Len is 3..60
-  double Seconds = 0;                     // processor seconds of its last block
+  double Seconds = 0;                     // processor seconds of its search in the last block
   double Weight = 0;                      // its part of the next block's positions (0..1)
 
   void Store(unsigned fill, uint8_t v) {
@@ -91,7 +91,7 @@ class TParallelLzh {
   void MoveTree(unsigned root, TFinderShare& from, TFinderShare& to);
   void Dispatch();
   void WaitForFinders();
-  void UpdateWeights();
+  void UpdateWeights(double callerExtra);
   void Parse(int64_t end, int parity, int64_t begin);
   int64_t Length() const { return InputEnded ? Avail : INT64_MAX; }
 
@@ -121,7 +121,7 @@ class TParallelLzh {
   std::condition_variable Done;  // Pending reached 0
   TBlock Block;
   uint64_t Generation = 0;  // blocks handed out so far
-  int Pending = 0;          // finders still working on the current block
+  int Pending = 0;          // finder threads still working on the current block
   bool Quit = false;
   std::vector<std::thread> Workers;
 };
@@ -161,7 +161,8 @@ bool TParallelLzh::Start() {
     Shares.push_back(std::move(share));
   }
   try {
-    for (int t = 0; t < Threads; ++t) Workers.emplace_back(&TParallelLzh::FinderMain, this, t);
+    // Finder 0 is the calling thread.
+    for (int t = 1; t < Threads; ++t) Workers.emplace_back(&TParallelLzh::FinderMain, this, t);
   } catch (const std::system_error&) {
     // No more threads to be had: the one-thread encoder codes the run instead.
     return false;
@@ -293,7 +294,13 @@ void TParallelLzh::FindBlock(int me) {
     for (uint64_t visit = deletes | inserts; visit != 0; visit &= visit - 1) {
       const int k = __builtin_ctzll(visit);
       const int64_t at = a + k;
-      for (; stored < at; ++stored) storeAt(stored);
+      // The bytes of the three steps before: stored again when they are in already (the same
+      // bytes), so that a short gap costs no loop whose length the processor cannot foresee.
+      // Steps before the word's first one are in.
+      storeAt(std::max(at - 3, a - 1));
+      storeAt(std::max(at - 2, a - 1));
+      storeAt(std::max(at - 1, a - 1));
+      for (; stored < at - 3; ++stored) storeAt(stored);
       if ((deletes >> k) & 1) deleteAt(at);
       storeAt(at);
       stored = at + 1;
@@ -391,20 +398,28 @@ void TParallelLzh::ShareRoots(int64_t positions) {
   }
 }
 
-// The parts of the finders after a block: a finder that took longer than the average gets a
-// smaller part, by a quarter of the ratio (blocks differ, and the parts should follow the data
-// slowly), and never less than a quarter of an equal part.
-void TParallelLzh::UpdateWeights() {
-  double average = 0;
-  for (const auto& share : Shares) average += share->Seconds;
-  average /= Threads;
-  if (average <= 0) return;
-  double weights = 0;
+// The parts of the finders after a block, so that all of them end the next block together: the
+// calling thread, finder 0, also parses, reads and counts (callerExtra seconds). Each finder's
+// speed in the last block (its part over its seconds) gives the parts at which every finder's
+// search plus its other work would have taken equally long; the parts move halfway there, since
+// blocks differ, and none falls below a fortieth of an equal part.
+void TParallelLzh::UpdateWeights(double callerExtra) {
+  double speedSum = 0;
   for (const auto& share : Shares) {
-    const double ratio = share->Seconds > 0 ? average / share->Seconds : 1.0;
-    share->Weight *= (3.0 + std::min(std::max(ratio, 0.5), 2.0)) / 4;
-    share->Weight = std::max(share->Weight, 0.25 / Threads);
-    weights += share->Weight;
+    if (share->Seconds <= 0 || share->Weight <= 0) return;  // too short to tell
+    speedSum += share->Weight / share->Seconds;
+  }
+  // With speed v_t, finder t takes (part_t / v_t) + extra_t; equal times T for parts summing to 1
+  // give T = (1 + sum of extra_t * v_t) / sum of v_t.
+  const double speed0 = Shares[0]->Weight / Shares[0]->Seconds;
+  const double even = (1.0 + callerExtra * speed0) / speedSum;
+  double weights = 0;
+  for (size_t t = 0; t < Shares.size(); ++t) {
+    TFinderShare& share = *Shares[t];
+    const double speed = share.Weight / share.Seconds;
+    const double target = (even - (t == 0 ? callerExtra : 0.0)) * speed;
+    share.Weight = std::max((share.Weight + target) / 2, 0.025 / Threads);
+    weights += share.Weight;
   }
   for (const auto& share : Shares) share->Weight /= weights;
 }
@@ -439,7 +454,7 @@ void TParallelLzh::MoveTree(unsigned root, TFinderShare& from, TFinderShare& to)
 void TParallelLzh::Dispatch() {
   {
     std::lock_guard<std::mutex> guard(Lock);
-    Pending = Threads;
+    Pending = Threads - 1;
     ++Generation;
   }
   Go.notify_all();
@@ -499,9 +514,11 @@ void TParallelLzh::Run() {
     Block.Known = Avail;
     Block.Parity = parity;
     Dispatch();
+    // While the other finders work: the items of the block before, then the next block's input
+    // and root counts (the ring holds the block being parsed, the one being searched and the
+    // next with its 59 bytes beyond), then this thread's own part of the search.
+    const double started = ThreadSeconds();
     if (begin > 0) Parse(begin, parity ^ 1, begin - BlockLen);
-    // The next block's input and root counts, while the finders work: the ring holds the block
-    // being parsed, the one being searched and the next with its 59 bytes beyond.
     const int64_t next = end;
     int64_t nextEnd = next;
     if (end != Length()) {
@@ -509,8 +526,10 @@ void TParallelLzh::Run() {
       nextEnd = std::min(next + BlockLen, Length());
       CountRoots(next, nextEnd);
     }
+    const double extra = ThreadSeconds() - started;
+    FindBlock(0);
     WaitForFinders();
-    UpdateWeights();
+    UpdateWeights(extra);
     // A failed write ends the input; nothing more is written, so the rest need not be coded.
     if (State.Failure) return;
     if (next == nextEnd) break;
