@@ -19,15 +19,18 @@ std::string Resolved(const std::string& path) {
 }  // namespace
 
 std::string LinkLeadingOut(const std::string& target, const std::string& name) {
-  const std::string root = Resolved(target);
-  if (root.empty()) return {};
+  // The target is resolved once a link is met: most paths pass none, and a name without a
+  // folder passes no folder at all.
+  std::string root;
   for (size_t slash = name.find('/'); slash != std::string::npos;
        slash = name.find('/', slash + 1)) {
     const std::string folder = target + name.substr(0, slash);
     struct stat st;
     if (lstat(folder.c_str(), &st) != 0) return {};
-    if (S_ISLNK(st.st_mode) && Resolved(folder).compare(0, root.size(), root) != 0)
-      return name.substr(0, slash);
+    if (!S_ISLNK(st.st_mode)) continue;
+    if (root.empty()) root = Resolved(target);
+    if (root.empty()) return {};
+    if (Resolved(folder).compare(0, root.size(), root) != 0) return name.substr(0, slash);
   }
   return {};
 }
