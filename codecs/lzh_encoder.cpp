@@ -82,9 +82,9 @@ struct TLzhEncoder {
           pos = r2;
           j += 2;
           if (last && j == count)
-            Finder.InsertTwo<true>(static_cast<int>(r1), static_cast<int>(r2));
+            Finder.InsertTwo<false, true>(static_cast<int>(r1), static_cast<int>(r2));
           else
-            Finder.InsertTwo<false>(static_cast<int>(r1), static_cast<int>(r2));
+            Finder.InsertTwo<false, false>(static_cast<int>(r1), static_cast<int>(r2));
           continue;
         }
       }

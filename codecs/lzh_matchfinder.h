@@ -99,12 +99,11 @@ struct TLzhMatchFinder {
 
   // Two insertions at once, r1 first: the trees must change exactly as by the two in this order,
   // which they do when r1 and r2 go to different trees. Their descents then do not depend on
-  // each other and run interleaved. Report2: whether the second sets BestLen and BestOffset.
-  template <bool Report2>
-  inline void InsertTwo(int r1, int r2);
-  // InsertTwo with both matches reported: the first's length goes to len1 (0, or 3..60) and,
-  // when it is a match, its offset to offset1; the second's to BestLen and BestOffset.
-  inline void InsertTwoReporting(int r1, int r2, uint16_t& len1, uint16_t& offset1);
+  // each other and run interleaved. Report1: whether the first's match is reported, its length
+  // to *len1 (0, or 3..60) and, when it is a match, its offset to *offset1. Report2: whether the
+  // second sets BestLen and BestOffset.
+  template <bool Report1, bool Report2>
+  inline void InsertTwo(int r1, int r2, uint16_t* len1 = nullptr, uint16_t* offset1 = nullptr);
 
   // The state of one descent, and its steps: Step goes down one node and tells whether the
   // descent goes on (0), has reached an empty link (1) or an equal string (2); Finish puts r in.
@@ -280,37 +279,24 @@ inline void TLzhMatchFinder::Insert(int r) {
   FinishDescent<Report>(d, end);
 }
 
-template <bool Report2>
-inline void TLzhMatchFinder::InsertTwo(int r1, int r2) {
+template <bool Report1, bool Report2>
+inline void TLzhMatchFinder::InsertTwo(int r1, int r2, uint16_t* len1, uint16_t* offset1) {
   TDescent a, b;
   BeginDescent(a, r1);
   BeginDescent(b, r2);
   int endA, endB;
   do {
-    endA = StepDescent<false, true>(a);
+    endA = StepDescent<Report1, true>(a);
     endB = StepDescent<Report2, true>(b);
   } while ((endA | endB) == 0);
-  while (endA == 0) endA = StepDescent<false, false>(a);
+  while (endA == 0) endA = StepDescent<Report1, false>(a);
   while (endB == 0) endB = StepDescent<Report2, false>(b);
-  FinishDescent<false>(a, endA);
+  FinishDescent<Report1>(a, endA);
+  if (Report1) {
+    *len1 = BestLen;
+    *offset1 = BestOffset;
+  }
   FinishDescent<Report2>(b, endB);
-}
-
-inline void TLzhMatchFinder::InsertTwoReporting(int r1, int r2, uint16_t& len1, uint16_t& offset1) {
-  TDescent a, b;
-  BeginDescent(a, r1);
-  BeginDescent(b, r2);
-  int endA, endB;
-  do {
-    endA = StepDescent<true, true>(a);
-    endB = StepDescent<true, true>(b);
-  } while ((endA | endB) == 0);
-  while (endA == 0) endA = StepDescent<true, false>(a);
-  while (endB == 0) endB = StepDescent<true, false>(b);
-  FinishDescent<true>(a, endA);
-  len1 = BestLen;
-  offset1 = BestOffset;
-  FinishDescent<true>(b, endB);
 }
 
 inline void TLzhMatchFinder::DeletePosition(int p) {

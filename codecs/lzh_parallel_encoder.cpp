@@ -254,7 +254,7 @@ void TParallelLzh::FindBlock(int me) {
     if (pending >= 0) {
       if (root != pendingRoot) {
         uint16_t len1, offset1;
-        f.InsertTwoReporting(pending, static_cast<int>(pos), len1, offset1);
+        f.InsertTwo<true, true>(pending, static_cast<int>(pos), &len1, &offset1);
         const size_t i1 = static_cast<size_t>(pendingAt - b.Begin);
         len[i1] = static_cast<uint8_t>(len1);
         offset[i1] = offset1;

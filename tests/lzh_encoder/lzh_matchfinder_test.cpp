@@ -254,9 +254,9 @@ TEST_F(MatchFinder, TwoInsertionsAtOnceBuildTheSameTrees) {
     finder_->InsertPosition(p);
     finder_->InsertPosition(q);
     if (step % 2)
-      other->InsertTwo<true>(p, q);
+      other->InsertTwo<false, true>(p, q);
     else
-      other->InsertTwo<false>(p, q);
+      other->InsertTwo<false, false>(p, q);
     if (step % 2) {
       EXPECT_EQ(other->BestLen, finder_->BestLen) << "step " << step;
       if (finder_->BestLen > 0) {
