@@ -9,7 +9,6 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstring>
-#include <ctime>
 #include <memory>
 #include <mutex>
 #include <new>
@@ -30,14 +29,10 @@ namespace codecs {
 
 namespace {
 
-// The processor time of the calling thread, where the system tells it: unlike the wall time it
-// does not count the moments another program had the core. Else the wall time.
-double ThreadSeconds() {
-#if defined(CLOCK_THREAD_CPUTIME_ID)
-  timespec t;
-  if (clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t) == 0)
-    return static_cast<double>(t.tv_sec) + 1e-9 * static_cast<double>(t.tv_nsec);
-#endif
+// Seconds on a steady clock. The parts of the finders follow the wall time each one takes for
+// its block: they are to end it together, and a moment another program has a finder's core, or
+// a wait for input, delays that finder as much as work does.
+double Seconds() {
   return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
 }
 
@@ -51,7 +46,7 @@ struct TFinderShare {
   TLzhMatchFinder Finder;                 // the trees of the roots this finder owns
   std::unique_ptr<uint8_t[]> Len[2];      // by block parity: match length, or kNotMine
   std::unique_ptr<uint16_t[]> Offset[2];  // by block parity: its offset, when Len is 3..60
-  double Seconds = 0;                     // processor seconds of its search in the last block
+  double Took = 0;                        // seconds of its search in the last block
   double Weight = 0;                      // its part of the next block's positions (0..1)
 
   void Store(unsigned fill, uint8_t v) {
@@ -192,7 +187,7 @@ void TParallelLzh::FindBlock(int me) {
   TFinderShare& w = *Shares[static_cast<size_t>(me)];
   TLzhMatchFinder& f = w.Finder;
   const TBlock b = Block;
-  const double started = ThreadSeconds();
+  const double started = Seconds();
   uint8_t* const len = w.Len[b.Parity].get();
   uint16_t* const offset = w.Offset[b.Parity].get();
   // Locals: the window stores may alias anything, and this thread's loop must not read fields
@@ -326,7 +321,7 @@ void TParallelLzh::FindBlock(int me) {
       insertAt(a, root);
   }
   if (pending >= 0) insertPending();
-  w.Seconds = ThreadSeconds() - started;
+  w.Took = Seconds() - started;
 }
 
 // As the one-thread encoder takes its bytes: once the frame has reported the end it is not asked
@@ -406,17 +401,17 @@ void TParallelLzh::ShareRoots(int64_t positions) {
 void TParallelLzh::UpdateWeights(double callerExtra) {
   double speedSum = 0;
   for (const auto& share : Shares) {
-    if (share->Seconds <= 0 || share->Weight <= 0) return;  // too short to tell
-    speedSum += share->Weight / share->Seconds;
+    if (share->Took <= 0 || share->Weight <= 0) return;  // too short to tell
+    speedSum += share->Weight / share->Took;
   }
   // With speed v_t, finder t takes (part_t / v_t) + extra_t; equal times T for parts summing to 1
   // give T = (1 + sum of extra_t * v_t) / sum of v_t.
-  const double speed0 = Shares[0]->Weight / Shares[0]->Seconds;
+  const double speed0 = Shares[0]->Weight / Shares[0]->Took;
   const double even = (1.0 + callerExtra * speed0) / speedSum;
   double weights = 0;
   for (size_t t = 0; t < Shares.size(); ++t) {
     TFinderShare& share = *Shares[t];
-    const double speed = share.Weight / share.Seconds;
+    const double speed = share.Weight / share.Took;
     const double target = (even - (t == 0 ? callerExtra : 0.0)) * speed;
     share.Weight = std::max((share.Weight + target) / 2, 0.025 / Threads);
     weights += share.Weight;
@@ -517,7 +512,7 @@ void TParallelLzh::Run() {
     // While the other finders work: the items of the block before, then the next block's input
     // and root counts (the ring holds the block being parsed, the one being searched and the
     // next with its 59 bytes beyond), then this thread's own part of the search.
-    const double started = ThreadSeconds();
+    const double started = Seconds();
     if (begin > 0) Parse(begin, parity ^ 1, begin - BlockLen);
     const int64_t next = end;
     int64_t nextEnd = next;
@@ -526,7 +521,7 @@ void TParallelLzh::Run() {
       nextEnd = std::min(next + BlockLen, Length());
       CountRoots(next, nextEnd);
     }
-    const double extra = ThreadSeconds() - started;
+    const double extra = Seconds() - started;
     FindBlock(0);
     WaitForFinders();
     UpdateWeights(extra);
