@@ -19,6 +19,8 @@ import sys
 import threading
 import time
 
+from wine_windows import press, wait_window
+
 HERE = os.path.dirname(os.path.abspath(__file__))
 CONFIRMATION = "Press 'Enter' to start installation."
 
@@ -89,30 +91,6 @@ def cpu_seconds(pid):
     except OSError:
         return 0.0
     return (int(fields[11]) + int(fields[12])) / os.sysconf("SC_CLK_TCK")
-
-
-def x_windows(name):
-    out = subprocess.run(["xdotool", "search", "--onlyvisible", "--name", "^%s$" % name],
-                         capture_output=True, text=True).stdout.split()
-    return out
-
-
-def wait_window(name, process, timeout=120):
-    end = time.time() + timeout
-    while time.time() < end:
-        found = x_windows(name)
-        if found:
-            return found[0]
-        if process.poll() is not None:
-            raise RuntimeError("the launcher ended before its window %r showed" % name)
-        time.sleep(0.1)
-    raise RuntimeError("no window %r" % name)
-
-
-def key(wid, name):
-    subprocess.run(["xdotool", "windowactivate", "--sync", wid], stderr=subprocess.DEVNULL)
-    subprocess.run(["xdotool", "windowfocus", "--sync", wid], stderr=subprocess.DEVNULL)
-    subprocess.run(["xdotool", "key", name])
 
 
 def boxes(trace):
@@ -224,7 +202,7 @@ def run_launcher(wine, exe, folder, sums, timeout):
     memory = PeakMemory(p.pid, wine.env, "pre-setup.exe")
     memory.start()
     try:
-        prompt = wait_window("pre-SETUP", p, timeout)
+        prompt = wait_window("pre-SETUP", timeout, process=p)
         memory.window = time.monotonic() - launched
         time.sleep(1.0)
         subprocess.run(["xdotool", "windowfocus", "--sync", prompt], stderr=subprocess.DEVNULL)
@@ -247,8 +225,8 @@ def run_launcher(wine, exe, folder, sums, timeout):
         shown = boxes(trace)
         if shown != [CONFIRMATION]:
             raise RuntimeError("message boxes %s" % shown)
-        box = wait_window("Setup", p)
-        key(box, "Return")
+        box = wait_window("Setup", process=p)
+        press(box, "Return")
         p.wait(timeout=60)
     finally:
         if p.poll() is None:

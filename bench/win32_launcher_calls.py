@@ -22,6 +22,8 @@ import sys
 import tempfile
 import time
 
+from wine_windows import press, wait_window
+
 WORDS = ("setup data library module config readme install shared resource table index "
          "value string window folder entry archive").split()
 
@@ -50,31 +52,6 @@ def make_payload(root, files, seed):
         os.utime(path, (1_600_000_000 + i * 60, 1_600_000_000 + i * 60))
         if i == 7:
             os.chmod(path, 0o444)
-
-
-def windows():
-    out = subprocess.run(["xdotool", "search", "--name", "."], capture_output=True,
-                         text=True).stdout.split()
-    for wid in out:
-        name = subprocess.run(["xdotool", "getwindowname", wid], capture_output=True,
-                              text=True).stdout.rstrip("\n")
-        yield wid, name
-
-
-def wait_window(name, timeout):
-    end = time.time() + timeout
-    while time.time() < end:
-        for wid, n in windows():
-            if n == name:
-                return wid
-        time.sleep(0.5)
-    raise SystemExit("no window %r" % name)
-
-
-def press(wid, key):
-    subprocess.run(["xdotool", "windowfocus", wid], stderr=subprocess.DEVNULL)
-    time.sleep(0.3)
-    subprocess.run(["xdotool", "key", key])
 
 
 CALL = re.compile(r"Call (?:KERNEL32|KERNELBASE)\.(\w+)\(.*\) ret=([0-9a-f]+)")

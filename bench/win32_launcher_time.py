@@ -23,7 +23,8 @@ import tempfile
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from win32_launcher_calls import WORDS, make_payload, press, wait_window  # noqa: E402
+from win32_launcher_calls import WORDS, make_payload  # noqa: E402
+from wine_windows import press, wait_window  # noqa: E402
 
 
 def make_big(root, mb, seed):
@@ -38,18 +39,6 @@ def make_big(root, mb, seed):
         size += len(line)
     with open(os.path.join(root, "data.txt"), "w") as f:
         f.write("".join(lines))
-
-
-def wait_box(name, timeout):
-    """Polls more often than wait_window: the time of the box is the measure."""
-    end = time.time() + timeout
-    while time.time() < end:
-        out = subprocess.run(["xdotool", "search", "--name", "^%s$" % name],
-                             capture_output=True, text=True).stdout.split()
-        if out:
-            return out[0]
-        time.sleep(0.02)
-    raise SystemExit("no window %r" % name)
 
 
 def main():
@@ -95,7 +84,8 @@ def main():
             time.sleep(0.5)
             press(prompt, "Return")
             start = time.time() - 0.0
-            box = wait_box("Setup", 600)
+            # Looked for often: the time of the box is the measure.
+            box = wait_window("Setup", 600, poll=0.02)
             times[i].append(time.time() - start)
             press(box, "Return")
             # The CPU time of the launcher's process (Wine's start-up included, the same for
