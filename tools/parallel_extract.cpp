@@ -118,16 +118,19 @@ class TFolderMaker {
     for (std::string f = folder; !f.empty(); f = Parent(f))
       if (auto it = made_.find(f); it != made_.end() && it->second > entry) it->second = entry;
     if (ready_.count(folder)) return Fault();
+    // The missing folders, deepest first, up to one that exists (or the top); then made from
+    // the top down, as the component makes a folder path.
     std::vector<std::string> missing;
     for (std::string f = folder;
          !f.empty() && !platform::EndsFolderRecursion(f) && !expander::FolderExists(f);
          f = Parent(f))
       missing.push_back(f);
-    Fault fault = expander::TryCreateFolderPath(path);
-    for (const std::string& f : missing)
-      if (!fault || expander::FolderExists(f)) made_.emplace(f, entry);
-    if (!fault) ready_.insert(folder);
-    return fault;
+    for (auto f = missing.rbegin(); f != missing.rend(); ++f) {
+      if (const int error = platform::CreateOneFolder(*f)) return Fault::InOut(error);
+      made_.emplace(*f, entry);
+    }
+    ready_.insert(folder);
+    return Fault();
   }
 
   // Removes the folders made for entries after `entry` only, deepest first, where they are
