@@ -63,7 +63,8 @@ bool SetFileAttributesOf(const std::string& path, uint32_t attributes);
 bool DeleteFileAt(const std::string& path);
 // True for the folder separator: "\" (on POSIX also "/").
 bool IsPathSeparator(char c);
-// True for the characters that separate folders in a path ("\" and ":"; on POSIX also "/").
+// True for the characters that end the folder part of a path: "\" and the ":" of a drive (on
+// POSIX "\" and "/", and not ":", which names may hold).
 bool IsPathDelimiter(char c);
 // True for a folder at which CreateFolderPath stops climbing and takes the folder as present.
 // Windows: a path shorter than 3 characters, such as the drive root "D:". POSIX: the root "/"

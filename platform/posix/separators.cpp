@@ -1,4 +1,5 @@
-// Path delimiters on POSIX: "/" as well as the "\" and ":" of Windows paths.
+// Path delimiters on POSIX: "/" as well as the "\" of Windows paths. There are no drive letters,
+// and ":" is a character like any other in a name ("Foo::Bar.3pm"): it delimits nothing.
 #include "platform/fs.h"
 
 namespace platform {
@@ -8,7 +9,7 @@ bool IsPathSeparator(char c) {
 }
 
 bool IsPathDelimiter(char c) {
-  return c == '\\' || c == '/' || c == ':';
+  return IsPathSeparator(c);
 }
 
 bool EndsFolderRecursion(const std::string& folder) {

@@ -125,14 +125,20 @@ INSTANTIATE_TEST_SUITE_P(Paths, FolderOfModule,
                          ::testing::Values(TFolderCase{"C:\\Fenwold\\pre-setup.exe",
                                                        "C:\\Fenwold\\"},
                                            TFolderCase{"C:\\pre-setup.exe", "C:\\"},
-                                           // A colon ends the folder part; the backslash is added.
-                                           TFolderCase{"C:pre-setup.exe", "C:\\"},
                                            TFolderCase{"D:\\My Setup\\x.exe", "D:\\My Setup\\"},
                                            TFolderCase{"pre-setup.exe", "\\"}));
 
-#ifndef _WIN32
-TEST(FolderOfModulePosix, TakesTheSlashAsSeparator) {
-  EXPECT_EQ(launcher::FolderOfModule("/opt/fenwold/pre-setup"), "/opt/fenwold/");
+#ifdef _WIN32
+TEST(FolderOfModuleWindows, AColonEndsTheFolderPart) {
+  // The backslash is added.
+  EXPECT_EQ(launcher::FolderOfModule("C:pre-setup.exe"), "C:\\");
+}
+#else
+TEST(FolderOfModulePosix, TakesTheSlashAsSeparatorAndAColonAsPartOfAName) {
+  // A launcher named "setup:2.run" expands into its own folder, not into a folder "setup:".
+  for (const char* name : {"/opt/fenwold/pre-setup", "/opt/fenwold/setup:2.run"})
+    EXPECT_EQ(launcher::FolderOfModule(name), "/opt/fenwold/") << name;
+  EXPECT_EQ(launcher::FolderOfModule("/opt/a:b/pre-setup"), "/opt/a:b/");
 }
 #endif
 

@@ -262,7 +262,6 @@ TEST(FsPaths, FolderPart) {
   };
   const Case cases[] = {
       {"D:\\Setup\\a.txt", "D:\\Setup\\"},
-      {"D:a.txt", "D:"},
       {"\\a.txt", "\\"},
       {"a.txt", ""},
       {"", ""},
@@ -270,7 +269,12 @@ TEST(FsPaths, FolderPart) {
 #ifndef _WIN32
       {"/tmp/x/a.txt", "/tmp/x/"},
       {"x/y\\z", "x/y\\"},
+      // No drive letters: ":" is part of a name.
+      {"D:a.txt", ""},
+      {"man3/Foo::Bar.3pm", "man3/"},
+      {"/tmp/setup:2/x", "/tmp/setup:2/"},
 #else
+      {"D:a.txt", "D:"},
       {"x/y", ""},
 #endif
   };

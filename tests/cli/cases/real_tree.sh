@@ -3,8 +3,11 @@
 # in Windows-1252 with "\" separators, a 2-character folder is made, and the empty file that
 # sorts last is written too (pack puts it before the last non-empty entry: the walk of the
 # format ends when the expanded sizes reach TotalSize). With -C, without it, and below a new
-# folder of two levels.
-mkdir -p tree/real tree/js "tree/$(printf '\303\234')bersicht"
+# folder of two levels. A ":" in a name is a character like any other (no stray "man3/Foo:"
+# folder beside "man3/Foo::Bar.3pm").
+mkdir -p tree/real tree/js "tree/$(printf '\303\234')bersicht" tree/man3 tree/ab:c
+printf 'perl\n' >tree/man3/Foo::Bar.3pm
+printf 'c\n' >tree/ab:c/d
 printf 'real\n' >tree/real/f.txt
 printf 'g\n' >tree/js/g
 printf 'caf\303\251\n' >"tree/$(printf 'caf\303\251').txt"
