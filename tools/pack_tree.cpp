@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <ctime>
 #include <limits>
+#include <string_view>
 #include <system_error>
 
 #include "tools/case_fold.h"
@@ -73,6 +74,27 @@ const char* KindOf(fs::file_type type) {
   }
 }
 
+// Why Windows cannot create a file or folder of this name (one component of a path), or "" when
+// it can: a character it refuses in names, a name it takes for a device, or a trailing dot or
+// blank, which it drops (the file would come out under another name).
+std::string WindowsNameProblem(const std::string& component) {
+  for (char c : component) {
+    const unsigned char u = static_cast<unsigned char>(c);
+    if (u < 32) return "Windows allows no control character in a name";
+    if (std::string_view("<>:\"|?*").find(c) != std::string_view::npos)
+      return std::string("Windows allows no '") + c + "' in a name";
+  }
+  if (component.back() == '.' || component.back() == ' ')
+    return "Windows drops a trailing dot or blank from a name";
+  // CON, PRN, AUX, NUL, COM1-COM9, LPT1-LPT9, with any extension, in any case.
+  const std::string stem = FoldCase(component.substr(0, component.find('.')));
+  const bool numbered = stem.size() == 4 && stem[3] >= '1' && stem[3] <= '9' &&
+                        (stem.compare(0, 3, "COM") == 0 || stem.compare(0, 3, "LPT") == 0);
+  if (numbered || stem == "CON" || stem == "PRN" || stem == "AUX" || stem == "NUL")
+    return "Windows takes the name " + stem + " for a device";
+  return {};
+}
+
 }  // namespace
 
 TPackTree::TPackTree(const fs::path& output, std::vector<std::string> excludes,
@@ -137,6 +159,20 @@ void TPackTree::AddFile(const fs::path& file, const fs::path& relative, const st
   std::error_code ec;
   if (fs::exists(output_, ec) && fs::equivalent(file, output_, ec)) return;
 
+  // Each name on the way: a "\\" would split it in two in the archive; one that Windows cannot
+  // create is packed (the Linux launcher writes it) with a warning, once per folder.
+  std::string way;
+  for (const fs::path& part : relative) {
+    const std::string component = SystemFromPath(part);
+    if (component.empty() || component == ".") continue;
+    way += way.empty() ? component : "/" + component;
+    if (component.find('\\') != std::string::npos)
+      Fail(shown, "the name '" + component + "' holds a '\\', the separator of archive names");
+    const std::string problem = WindowsNameProblem(component);
+    if (!problem.empty() && windowsWarned_.insert(way).second)
+      warn_(Quoted(shown) + ": " + problem + " ('" + component +
+            "'); a Windows launcher cannot write it");
+  }
   const std::string utf8 = Joined(relative, '\\');
   std::string name;
   if (!names_.ToArchive(utf8, name))

@@ -2,14 +2,16 @@
 // with everything checked before any byte is compressed. Symbolic links are followed (the entry
 // holds the content under the link's name); a link cycle, a dangling link, a FIFO, socket or
 // device file, an unreadable file, a name the code page cannot hold, two names equal on Windows,
-// a name too long for Windows and sizes beyond the format's signed 32-bit fields are errors that
-// name the path. A clamped date, a long name and a left-out empty folder are warnings.
+// a name too long for Windows, a "\" in a name and sizes beyond the format's signed 32-bit fields
+// are errors that name the path. A clamped date, a long name, a name that Windows cannot create
+// and a left-out empty folder are warnings.
 #pragma once
 
 #include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -62,6 +64,7 @@ class TPackTree {
   std::vector<std::filesystem::path> folders_;  // the folders being walked, outermost first
   std::vector<PackItem> items_;
   std::map<std::string, std::string> folded_;  // case-folded entry name -> path shown
+  std::set<std::string> windowsWarned_;        // paths warned about as names Windows refuses
   int64_t total_ = 0;                          // sizes added up
 };
 
