@@ -56,4 +56,11 @@ int WindowsErrorFromErrno(int errnoValue, bool parentMissing) {
   return kErrorGenFailure;
 }
 
+int ErrnoFromWindowsError(int windowsCode) {
+  if (windowsCode == kErrorFileNotFound || windowsCode == kErrorPathNotFound) return ENOENT;
+  for (const ErrnoCode& entry : kErrnoCodes)
+    if (entry.windowsCode == windowsCode) return entry.errnoValue;
+  return 0;
+}
+
 }  // namespace platform

@@ -216,7 +216,7 @@ void TestCommand(const Options& options, CommandContext& context) {
         item.entry = entry;
         item.shown = ShownName(names, name);
         item.dataStart = source->Position();
-        if (!options.unsafePaths) item.refusal = UnsafeNameReason(name);
+        item.refusal = NameRefusal(names, name, options.unsafePaths);
         // Data cut short by the end of the archive fails its checksum too; the walk's end
         // reports it once, as a truncated archive.
         const int64_t size = source->Size();
@@ -258,8 +258,7 @@ void TestCommand(const Options& options, CommandContext& context) {
         if (items[released].refusal.empty()) pool->Release(released);
     }
     if (!item.refusal.empty()) {
-      ReportFailure(context, "refusing entry '" + item.shown + "': " + item.refusal +
-                                 " (--unsafe-paths allows it)");
+      ReportFailure(context, item.refusal);
       continue;
     }
     bar.SetLabel(item.shown);

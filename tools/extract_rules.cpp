@@ -28,29 +28,34 @@ std::string ComponentPathFor(const std::string& target, const std::string& name)
   return target + name;
 }
 
+std::string NameRefusal(const platform::TNameCodePage& names, const std::string& name,
+                        bool allowUnsafe) {
+  const std::string refusing = "refusing entry '" + ShownName(names, name) + "': ";
+  std::string converted;
+  if (!names.ToSystem(name, converted))
+    return refusing + "its name has a byte that code page " + std::to_string(names.CodePage()) +
+           " does not define";
+  if (std::string reason = InvalidNameReason(name); !reason.empty()) return refusing + reason;
+  if (std::string reason = allowUnsafe ? "" : UnsafeNameReason(name); !reason.empty())
+    return refusing + reason + " (--unsafe-paths allows it)";
+  return {};
+}
+
 TEntryTarget CheckEntryTarget(const TExtractSetup& setup, const std::string& componentPath) {
   TEntryTarget t;
   const std::string& target = setup.target;
   t.below = componentPath.compare(0, target.size(), target) == 0;
   t.name = t.below ? componentPath.substr(target.size()) : componentPath;
+  t.refusal = NameRefusal(setup.names, t.name, setup.options.unsafePaths);
+  if (!t.refusal.empty()) return t;
   std::string converted;
-  if (!setup.names.ToSystem(t.name, converted)) {
-    t.refusal = "refusing entry '" + ShownName(setup.names, t.name) +
-                "': its name has a byte that code page " + std::to_string(setup.options.codePage) +
-                " does not define";
-    return t;
-  }
+  setup.names.ToSystem(t.name, converted);
   if (!setup.options.unsafePaths) {
-    std::string reason = UnsafeNameReason(t.name);
-    if (reason.empty()) {
-      std::string folder = LinkLeadingOut(target, DisplayPath(converted));
-      if (!folder.empty())
-        reason = "its folder " + Quoted(setup.shownPrefix + folder) +
-                 " is a link that leads outside the target folder";
-    }
-    if (!reason.empty()) {
-      t.refusal = "refusing entry '" + PrintableName(converted) + "': " + reason +
-                  " (--unsafe-paths allows it)";
+    std::string folder = LinkLeadingOut(target, DisplayPath(converted));
+    if (!folder.empty()) {
+      t.refusal = "refusing entry '" + PrintableName(converted) + "': its folder " +
+                  Quoted(setup.shownPrefix + folder) +
+                  " is a link that leads outside the target folder (--unsafe-paths allows it)";
       return t;
     }
   }

@@ -1,9 +1,9 @@
 // What extract decides for each entry before any byte of it is written, whichever way the
 // entries are then written (the component's ExtractArchive on one thread, or several workers):
 // the output path with the name converted from the archive's code page, and quarnel's refusals
-// (a byte the code page leaves undefined, an unsafe name, a folder link leading out of the
-// target). Also how a failed extraction ends: the paths written, the incomplete file removed,
-// the failure reported once.
+// (a byte the code page leaves undefined, a name no file can have, an unsafe name, a folder link
+// leading out of the target). Also how a failed extraction ends: the paths written, the incomplete
+// file removed, the failure reported once.
 #pragma once
 
 #include <exception>
@@ -41,6 +41,12 @@ struct TEntryTarget {
   std::string label;    // the converted name, for the progress bar
   std::string refusal;  // the failure message when the entry is refused
 };
+
+// The refusal message for an entry name by the rules that need no file system (a byte the code
+// page leaves undefined, a name no file can have, an unsafe name unless allowUnsafe), or "".
+// test refuses by these; extract by these and the folder links.
+std::string NameRefusal(const platform::TNameCodePage& names, const std::string& name,
+                        bool allowUnsafe);
 
 // The rules for the output path the component made for an entry (target + name, or the name
 // itself when it is rooted).

@@ -19,23 +19,16 @@ std::string OsReason(int errnoValue) {
   return std::strerror(errnoValue);
 }
 
-std::string ReasonForWindowsCode(int code) {
-  switch (code) {
-    case platform::kErrorFileNotFound:
-    case platform::kErrorPathNotFound:
-      return OsReason(ENOENT);
-    case platform::kErrorTooManyOpenFiles:
-      return OsReason(EMFILE);
-    case platform::kErrorAccessDenied:
-      return OsReason(EACCES);
-    case platform::kErrorDiskFull:
-      return OsReason(ENOSPC);
-    case platform::kErrorAlreadyExists:
-      // Met where a folder is to be made: something that is no folder stands in its place.
-      return "a file stands where a folder is needed";
-    default:
-      return "input/output error " + std::to_string(code);
-  }
+std::string ReasonForWindowsCode(int code, int errnoValue) {
+  // Met where a folder is to be made: something that is no folder stands in its place.
+  if (code == platform::kErrorAlreadyExists) return "a file stands where a folder is needed";
+  // The system's own reason when it is the one behind the code (several map to one code: a
+  // read-only file system and a folder in a file's place both deny access).
+  if (errnoValue != 0 &&
+      platform::WindowsErrorFromErrno(errnoValue, code == platform::kErrorPathNotFound) == code)
+    return OsReason(errnoValue);
+  if (const int mapped = platform::ErrnoFromWindowsError(code)) return OsReason(mapped);
+  return "input/output error " + std::to_string(code);
 }
 
 std::string EnglishMessage(const std::exception& e, const std::string& archive,
@@ -69,7 +62,7 @@ std::string EnglishMessage(const std::exception& e, const std::string& archive,
   if (dynamic_cast<const platform::EFCreateError*>(&e))
     return "cannot create " + file + ": " + OsReason(errno ? errno : EIO);
   if (auto* io = dynamic_cast<const platform::EInOutError*>(&e))
-    return "cannot write " + file + ": " + ReasonForWindowsCode(io->ErrorCode());
+    return "cannot write " + file + ": " + ReasonForWindowsCode(io->ErrorCode(), errno);
   if (dynamic_cast<const platform::EOutOfMemory*>(&e) || dynamic_cast<const std::bad_alloc*>(&e))
     return "out of memory";
   return e.what();

@@ -25,8 +25,9 @@ std::string Quoted(const std::string& path);
 // The operating system's text for an errno value ("No such file or directory").
 std::string OsReason(int errnoValue);
 
-// The English reason for one of the Windows error codes that EInOutError carries.
-std::string ReasonForWindowsCode(int code);
+// The English reason for one of the Windows error codes that EInOutError carries: the text of
+// errnoValue when that is what the code stands for here, else of the errno the code stands for.
+std::string ReasonForWindowsCode(int code, int errnoValue);
 
 // The English message for the exception e, raised by the component or the platform while the
 // command worked on archive (may be empty) and, where known, the entry or output path what (when

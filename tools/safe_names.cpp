@@ -40,6 +40,14 @@ std::string UnsafeNameReason(const std::string& name) {
   return {};
 }
 
+std::string InvalidNameReason(const std::string& name) {
+  if (name.find('\0') != std::string::npos) return "its name holds a NUL byte";
+  const size_t last = name.find_last_of("\\/");
+  const std::string tail = last == std::string::npos ? name : name.substr(last + 1);
+  if (tail.empty() || tail == ".") return "its name names a folder, not a file";
+  return {};
+}
+
 EUnsafeEntryName::EUnsafeEntryName(const std::string& name, const std::string& reason)
     : Exception("refusing entry '" + PrintableName(name) + "': " + reason +
                 " (--unsafe-paths allows it)") {}

@@ -15,6 +15,11 @@ namespace tools {
 // Why a name would leave the target folder, or "" when it is safe.
 std::string UnsafeNameReason(const std::string& name);
 
+// Why no file can be written under this name on any system, or "": a NUL byte (the file system
+// would take the name only up to it, and the entry would replace another file), or a name of a
+// folder rather than a file (empty, ending in a separator, or ending in a "." part).
+std::string InvalidNameReason(const std::string& name);
+
 // An entry whose name the safe rules refuse; the message names the entry and the reason.
 class EUnsafeEntryName : public platform::Exception {
  public:

@@ -21,6 +21,11 @@ Fault TFileStream::Open(const std::string& path, Mode mode) {
       Fault(mode == fmOpenRead ? FaultKind::kOpenError : FaultKind::kCreateError, path)
           .WithPath(path);
   if (handle_ >= 0) return failed;  // a stream holds one file
+  // A name is taken up to a NUL byte: the file would be another one. No file has such a name.
+  if (path.find('\0') != std::string::npos) {
+    errno = EINVAL;
+    return failed;
+  }
   std::string native = posix::NativePath(path);
   int fd = -1;
   if (mode == fmCreateEntry || mode == fmCreateEntryWritable) {

@@ -55,6 +55,7 @@ uint32_t GetFileAttributesOf(const std::string& path) {
 }
 
 int CreateOneFolder(const std::string& path) {
+  if (path.find('\0') != std::string::npos) return kErrorInvalidName;  // see TFileStream
   std::string native = NativePath(path);
   if (mkdir(native.c_str(), 0777) == 0) return 0;
   return WindowsError(errno, native);

@@ -22,6 +22,11 @@ Fault TFileStream::Open(const std::string& path, Mode requested) {
       requested == fmCreateEntry || requested == fmCreateEntryWritable ? fmCreate : requested;
   const Fault failed(mode == fmCreate ? FaultKind::kCreateError : FaultKind::kOpenError, path);
   if (AsHandle(handle_) != INVALID_HANDLE_VALUE) return failed;  // a stream holds one file
+  // The system takes a name up to a NUL byte: the file would be another one.
+  if (path.find('\0') != std::string::npos) {
+    SetLastError(ERROR_INVALID_NAME);
+    return failed;
+  }
   // A read-only file is not replaced. Windows refuses it by itself; Wine run by root would not.
   // The caller of fmCreateEntryWritable has just asked.
   if (mode == fmCreate && requested != fmCreateEntryWritable) {

@@ -12,6 +12,8 @@ uint32_t GetFileAttributesOf(const std::string& path) {
 }
 
 int CreateOneFolder(const std::string& path) {
+  // The system takes a name up to a NUL byte: the folder would be another one.
+  if (path.find('\0') != std::string::npos) return ERROR_INVALID_NAME;
   if (CreateDirectoryA(path.c_str(), nullptr)) return 0;
   return static_cast<int>(GetLastError());
 }

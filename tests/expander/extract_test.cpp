@@ -435,6 +435,36 @@ TEST_F(ExtractArchiveTest, ExceptionOnFileErrorDecidesBetweenSkipAndFail) {
   }
 }
 
+TEST_F(ExtractArchiveTest, ANulByteInANameNeverNamesAnotherFile) {
+  // The system would take each name up to its NUL: "setup.exe" would be replaced, a folder "a"
+  // made. Neither may happen; the entry fails as a name that cannot be created.
+  const std::string nulFile("setup.exe\0.txt", 14);
+  const std::string nulFolder("a\0b\\c.txt", 9);
+  for (const std::string& name : {nulFile, nulFolder}) {
+    for (bool raise : {false, true}) {
+      testsupport::TempDir target;
+      q.SetTargetPath(target.Folder());
+      q.MakeDirectories = true;
+      q.ExceptionOnFileError = raise;
+      TMemoryStream archive =
+          MakeArchive("NON", {{"setup.exe", Bytes("real installer"), Method(mtNone)},
+                              {name, Bytes("notes"), Method(mtNone)}});
+      SCOPED_TRACE((name == nulFile ? "file" : "folder") + std::string(raise ? ", raise" : ""));
+      try {
+        q.ExtractArchive(archive, nullptr);
+        EXPECT_TRUE(!raise || name == nulFolder);
+      } catch (const platform::EFCreateError&) {
+        EXPECT_TRUE(raise && name == nulFile);
+      } catch (const platform::EInOutError& e) {
+        EXPECT_EQ(name, nulFolder);  // the folder is refused whatever ExceptionOnFileError says
+        EXPECT_EQ(e.ErrorCode(), 123);
+      }
+      EXPECT_EQ(ReadFile(target.Folder() + "setup.exe"), Bytes("real installer"));
+      EXPECT_FALSE(fs::exists(target.Path() / "a"));
+    }
+  }
+}
+
 TEST_F(ExtractArchiveTest, ReadOnlyEntryExtractedTwiceFailsInTheSpaceTest) {
   tools::EntryOptions readOnly = Method(mtNone);
   readOnly.Attributes = 0x01;
