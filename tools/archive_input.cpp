@@ -15,8 +15,10 @@
 namespace tools {
 namespace {
 
-// Reads all of in into memory; the name is the one shown in messages.
-std::unique_ptr<platform::TMemoryStream> ReadWhole(std::FILE* in, const std::string& shown) {
+// Reads all of in into memory; the name is the one shown in messages, tooLarge the reason given
+// beyond kMaxPipedArchive bytes.
+std::unique_ptr<platform::TMemoryStream> ReadWhole(std::FILE* in, const std::string& shown,
+                                                   const std::string& tooLarge) {
   auto memory = std::make_unique<platform::TMemoryStream>();
   std::vector<uint8_t>& bytes = memory->Bytes();
   char buffer[65536];
@@ -24,8 +26,7 @@ std::unique_ptr<platform::TMemoryStream> ReadWhole(std::FILE* in, const std::str
     size_t n = std::fread(buffer, 1, sizeof buffer, in);
     if (n == 0) break;
     if (static_cast<int64_t>(bytes.size() + n) > kMaxPipedArchive)
-      throw ECommandError("cannot read " + Quoted(shown) +
-                          ": an archive from a pipe may hold at most 2 GiB; save it to a file");
+      throw ECommandError("cannot read " + Quoted(shown) + ": " + tooLarge);
     bytes.insert(bytes.end(), buffer, buffer + n);
   }
   if (std::ferror(in)) throw ECommandError("cannot read " + Quoted(shown) + ": " + OsReason(errno));
@@ -34,13 +35,13 @@ std::unique_ptr<platform::TMemoryStream> ReadWhole(std::FILE* in, const std::str
 
 }  // namespace
 
-std::unique_ptr<platform::ByteStream> OpenArchiveInput(const std::string& path, bool module,
-                                                       std::FILE* stdinFile) {
+std::unique_ptr<platform::ByteStream> OpenInput(const std::string& path, std::FILE* stdinFile,
+                                                const std::string& tooLarge) {
   std::unique_ptr<platform::ByteStream> stream;
   std::error_code ec;
   const std::filesystem::path native = PathFromSystem(path);
   if (path == "-") {
-    stream = ReadWhole(stdinFile, "standard input");
+    stream = ReadWhole(stdinFile, "standard input", tooLarge);
   } else if (std::filesystem::is_directory(native, ec)) {
     // A folder opens for reading on some systems and then reads as nothing or fails oddly.
     throw ECommandError("cannot open " + Quoted(path) + ": " + OsReason(EISDIR));
@@ -58,8 +59,15 @@ std::unique_ptr<platform::ByteStream> OpenArchiveInput(const std::string& path, 
       std::FILE* f;
       ~Closer() { std::fclose(f); }
     } closer{in};
-    stream = ReadWhole(in, path);
+    stream = ReadWhole(in, path, tooLarge);
   }
+  return stream;
+}
+
+std::unique_ptr<platform::ByteStream> OpenArchiveInput(const std::string& path, bool module,
+                                                       std::FILE* stdinFile) {
+  std::unique_ptr<platform::ByteStream> stream = OpenInput(
+      path, stdinFile, "an archive from a pipe may hold at most 2 GiB; save it to a file");
   if (!module) return stream;
   // The archive is read in place: only the launcher's headers and resource directory are read
   // to find it, so a large archive costs no more memory than the archive file itself.

@@ -14,6 +14,13 @@ namespace tools {
 // in signed 32 bits.
 constexpr int64_t kMaxPipedArchive = 0x7FFFFFFF;
 
+// A file to read: "-" is standard input (stdinFile). A regular file is read in place; one that is
+// not (a pipe, /dev/stdin, a device) is read in full first, and tooLarge is the reason given when
+// it holds more than kMaxPipedArchive bytes. Raises ECommandError with the operating system's
+// reason when the file cannot be opened or read (a folder included).
+std::unique_ptr<platform::ByteStream> OpenInput(const std::string& path, std::FILE* stdinFile,
+                                                const std::string& tooLarge);
+
 // The archive file itself, or with module set the "MyArchiv" resource of the launcher file, read
 // in place from the file. "-" is standard input (stdinFile). An archive that is not a regular file
 // (a pipe, /dev/stdin) cannot be walked by seeking: it is read in full first. Raises

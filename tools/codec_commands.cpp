@@ -11,9 +11,11 @@
 #include "codecs/lzh_parallel.h"
 #include "platform/exceptions.h"
 #include "platform/stream.h"
+#include "tools/archive_input.h"
 #include "tools/commands.h"
 #include "tools/console.h"
 #include "tools/job_count.h"
+#include "tools/messages.h"
 #include "tools/output_file.h"
 #include "tools/progress.h"
 #include "tools/stdio_stream.h"
@@ -30,32 +32,16 @@ constexpr int64_t kMaxRunInput = std::numeric_limits<int32_t>::max();
                             " is larger than 2147483647 bytes, the most one codec run takes");
 }
 
-// Standard input read to its end: the run must know its source size in advance.
-std::unique_ptr<platform::TMemoryStream> ReadAllInput(std::FILE* in) {
-  auto memory = std::make_unique<platform::TMemoryStream>();
-  TStdioStream input(in);
-  std::vector<uint8_t> block(1 << 16);
-  for (;;) {
-    int32_t n = input.Read(block.data(), static_cast<int32_t>(block.size()));
-    if (n <= 0) break;
-    if (memory->Bytes().size() + static_cast<size_t>(n) > static_cast<uint64_t>(kMaxRunInput))
-      TooLarge("the input");
-    memory->Bytes().insert(memory->Bytes().end(), block.begin(), block.begin() + n);
-  }
-  return memory;
-}
-
 }  // namespace
 
 void CodecCommand(const Options& options, CommandContext& context) {
   // Raw bytes through standard input or output must pass unchanged (no CR LF on Windows).
   if (options.input.empty() || options.output.empty()) SetBinaryStdio();
-  std::unique_ptr<platform::ByteStream> in;
-  if (options.input.empty()) {
-    in = ReadAllInput(context.dataIn);
-  } else {
-    in = std::make_unique<platform::TFileStream>(options.input, platform::TFileStream::fmOpenRead);
-  }
+  // The run must know its source size in advance: standard input, a pipe or a device is read to
+  // its end first.
+  std::unique_ptr<platform::ByteStream> in =
+      OpenInput(options.input.empty() ? "-" : options.input, context.dataIn,
+                "it holds more than 2147483647 bytes, the most one codec run takes");
   int64_t size = in->Size();
   if (size > kMaxRunInput) TooLarge(options.input);
   in->Seek(0, platform::SeekOrigin::soBeginning);
@@ -85,16 +71,21 @@ void CodecCommand(const Options& options, CommandContext& context) {
   uint32_t checksum = 0;
   const codecs::TCProcessMode mode =
       options.command == Command::kExpand ? codecs::pmExpand : codecs::pmCompress;
-  if (options.best)
-    codecs::RunCompressor(progress, *out, *in, static_cast<int32_t>(size), codecs::CompressLzhBest,
-                          checksum);
-  else if (mode == codecs::pmCompress && options.method == codecs::mtLZH)
-    // The match search on -j threads; the stream is the same for every count.
-    codecs::RunLzhCompressor(progress, *out, *in, static_cast<int32_t>(size),
-                             JobCount(options.jobs), checksum);
-  else
-    codecs::RunCodec(progress, *out, *in, static_cast<int32_t>(size),
-                     options.size < 0 ? 0 : options.size, options.method, checksum, mode);
+  try {
+    if (options.best)
+      codecs::RunCompressor(progress, *out, *in, static_cast<int32_t>(size),
+                            codecs::CompressLzhBest, checksum);
+    else if (mode == codecs::pmCompress && options.method == codecs::mtLZH)
+      // The match search on -j threads; the stream is the same for every count.
+      codecs::RunLzhCompressor(progress, *out, *in, static_cast<int32_t>(size),
+                               JobCount(options.jobs), checksum);
+    else
+      codecs::RunCodec(progress, *out, *in, static_cast<int32_t>(size),
+                       options.size < 0 ? 0 : options.size, options.method, checksum, mode);
+  } catch (const platform::EWriteError&) {
+    if (options.output.empty()) throw ECommandError("cannot write to standard output");
+    RethrowInEnglish("", options.output);
+  }
   // Raw LZH data carries no checksum: output that differs from --size (data that ends early, or
   // whose last token runs past it) is the one sign of a cut or damaged input, and no success.
   const int64_t produced = out->Seek(0, platform::SeekOrigin::soCurrent);

@@ -28,6 +28,12 @@ void SealOutput(platform::TFileStream& file, const OutputPlan& plan);
 // Moves the sealed temporary file over the target in one step. Exception on failure.
 void ReplaceOutput(const OutputPlan& plan);
 
+// Makes a write past the file-size limit (POSIX: `ulimit -f`, whose signal SIGXFSZ would end the
+// program with the temporary file or a partial entry left behind) fail with its error (EFBIG),
+// which is then reported and cleaned up like any failed write. Once, at the start; nothing on
+// Windows.
+void LetOversizedWritesFail();
+
 // Holds off the signals that end the program while it lives (POSIX: SIGINT, SIGTERM, SIGHUP; on
 // Windows Ctrl-C, Ctrl-Break and closing the console); Pending() tells whether one came. When it
 // ends, a signal that came is delivered with its usual effect (the program ends), so the owner

@@ -59,7 +59,8 @@ constexpr int64_t kBudgetPerThread = 3 << 20;
 // large entry in turn.
 constexpr size_t kAheadPerThread = 1024;
 
-// Reports the entry's failure in quarnel's words (its name and the platform's reason).
+// Reports the entry's failure in quarnel's words (its name and the platform's reason). A failed
+// write is the archive's, not the entry's: the caller names the archive.
 template <typename Fn>
 void InEntry(const PackItem& item, Fn&& fn) {
   try {
@@ -67,6 +68,8 @@ void InEntry(const PackItem& item, Fn&& fn) {
   } catch (const ECommandError&) {
     throw;
   } catch (const EInterrupted&) {
+    throw;
+  } catch (const platform::EWriteError&) {
     throw;
   } catch (const std::exception&) {
     RethrowInEnglish("", item.shown);
@@ -281,20 +284,24 @@ void PackCommand(const Options& options, CommandContext& context) {
     } catch (const std::exception&) {
       RethrowInEnglish("", options.archive);
     }
-    if (launcher || out->Direct()) {
-      // The archive of a launcher, or one for a pipe (the writer seeks back to each header), is
-      // made in memory first.
-      platform::TMemoryStream memory;
-      length = WriteArchive(memory, items, options, threads, bar, out.get(), methods);
-      CheckReadBack(memory, items.size());
-      const std::vector<uint8_t>& bytes = memory.Bytes();
-      if (launcher)
-        report = WriteLauncher(*out, stubPath, stub, bytes, branding);
-      else if (!bytes.empty())
-        out->Stream().WriteBuffer(bytes.data(), static_cast<int32_t>(bytes.size()));
-    } else {
-      length = WriteArchive(out->Stream(), items, options, threads, bar, out.get(), methods);
-      CheckReadBack(out->Stream(), items.size());
+    try {
+      if (launcher || out->Direct()) {
+        // The archive of a launcher, or one for a pipe (the writer seeks back to each header), is
+        // made in memory first.
+        platform::TMemoryStream memory;
+        length = WriteArchive(memory, items, options, threads, bar, out.get(), methods);
+        CheckReadBack(memory, items.size());
+        const std::vector<uint8_t>& bytes = memory.Bytes();
+        if (launcher)
+          report = WriteLauncher(*out, stubPath, stub, bytes, branding);
+        else if (!bytes.empty())
+          out->Stream().WriteBuffer(bytes.data(), static_cast<int32_t>(bytes.size()));
+      } else {
+        length = WriteArchive(out->Stream(), items, options, threads, bar, out.get(), methods);
+        CheckReadBack(out->Stream(), items.size());
+      }
+    } catch (const platform::EWriteError&) {
+      RethrowInEnglish("", options.archive);
     }
     out->Commit();
     ReportEmbedding(report, stubPath, options.archive, context);

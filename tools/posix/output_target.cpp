@@ -45,6 +45,10 @@ uint32_t NewFileMode() {
 
 }  // namespace
 
+void LetOversizedWritesFail() {
+  signal(SIGXFSZ, SIG_IGN);
+}
+
 OutputPlan PlanOutput(const std::string& path) {
   OutputPlan plan;
   plan.target = platform::posix::NativePath(path);

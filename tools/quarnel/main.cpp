@@ -11,6 +11,7 @@
 #include "tools/console.h"
 #include "tools/messages.h"
 #include "tools/options.h"
+#include "tools/output_target.h"
 
 int main(int argc, char** argv) {
   std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + argc);
@@ -25,6 +26,7 @@ int main(int argc, char** argv) {
     case tools::ParseResult::Kind::kRun:
       break;
   }
+  tools::LetOversizedWritesFail();
   tools::CommandContext context{std::cout, std::cerr, stdin, stdout, tools::StderrIsTerminal()};
   context.executable = platform::ModuleFileName();
   if (const char* stubs = std::getenv("QUARNEL_STUB_DIR")) context.stubFolder = stubs;

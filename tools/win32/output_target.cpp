@@ -30,6 +30,8 @@ bool IsDevice(const std::string& path) {
 
 }  // namespace
 
+void LetOversizedWritesFail() {}
+
 OutputPlan PlanOutput(const std::string& path) {
   OutputPlan plan;
   plan.target = path;

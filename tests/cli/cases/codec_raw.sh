@@ -23,3 +23,13 @@ quarnel compress -m rle - numbers.rle <numbers
 quarnel expand -m rle numbers.rle | cmp - numbers && echo "rle round trip"
 quarnel compress -m rle numbers numbers
 echo "same file: $?"
+# A named input that is no regular file (a FIFO, /dev/stdin) is read to its end like standard
+# input, not taken as empty.
+mkfifo fifo
+(cat numbers >fifo &)
+quarnel compress -m lzh fifo fifo.lzh
+quarnel expand -m lzh --size $(wc -c <numbers) fifo.lzh | cmp - numbers && echo "fifo in"
+cat numbers.rle | quarnel expand -m rle /dev/stdin stdin.out
+cmp stdin.out numbers && echo "/dev/stdin in"
+quarnel compress -m rle . folder.rle
+echo "folder: $? $(ls folder.rle 2>/dev/null || echo 'no output')"
