@@ -48,19 +48,6 @@
 namespace tools {
 namespace {
 
-// Reads and checks the archive header, with the component's failures in quarnel's words.
-// list does not need the method identifier (q is null) and lists what it can.
-expander::ArchiveHeader CheckedHeader(expander::TQuarnel* q, expander::TEntryReader& reader,
-                                      const std::string& archive) {
-  try {
-    expander::RaiseIfFault(reader.ReadArchiveHeader());
-    if (q) q->IdentifyMethod(reader.Header().MethodIdString());
-    return reader.Header();
-  } catch (const std::exception&) {
-    RethrowInEnglish(archive, "");
-  }
-}
-
 // The component's progress drives the bar, and the work stops there when an interrupt came.
 void ShowProgress(expander::TQuarnel& q, const TInterruptWatch& interrupt, TProgressBar& bar) {
   q.OnShowProgress = [&interrupt, show = bar.Handler()](int32_t& percent) {

@@ -82,4 +82,15 @@ std::unique_ptr<platform::ByteStream> OpenArchiveInput(const std::string& path, 
                                         static_cast<int64_t>(range.size));
 }
 
+expander::ArchiveHeader CheckedHeader(expander::TQuarnel* q, expander::TEntryReader& reader,
+                                      const std::string& archive) {
+  try {
+    expander::RaiseIfFault(reader.ReadArchiveHeader());
+    if (q) q->IdentifyMethod(reader.Header().MethodIdString());
+    return reader.Header();
+  } catch (const std::exception&) {
+    RethrowInEnglish(archive, "");
+  }
+}
+
 }  // namespace tools

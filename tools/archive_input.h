@@ -6,6 +6,8 @@
 #include <memory>
 #include <string>
 
+#include "expander/entry_reader.h"
+#include "expander/quarnel.h"
 #include "platform/stream.h"
 
 namespace tools {
@@ -27,5 +29,11 @@ std::unique_ptr<platform::ByteStream> OpenInput(const std::string& path, std::FI
 // ECommandError with the operating system's reason when the file cannot be opened or read.
 std::unique_ptr<platform::ByteStream> OpenArchiveInput(const std::string& path, bool module,
                                                        std::FILE* stdinFile = stdin);
+
+// Reads and checks the archive header, with the component's failures in quarnel's words
+// (ECommandError). With q, also the method identifier, as a reader that expands needs it; list
+// does without (q null) and lists what it can.
+expander::ArchiveHeader CheckedHeader(expander::TQuarnel* q, expander::TEntryReader& reader,
+                                      const std::string& archive);
 
 }  // namespace tools

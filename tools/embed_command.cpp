@@ -1,6 +1,12 @@
 // embed: a launcher that carries an archive as its "MyArchiv" resource.
 #include "expander/archive_format.h"
+#include "expander/entry_reader.h"
+#include "expander/quarnel.h"
+#include "platform/name_codepage.h"
+#include "tools/archive_input.h"
+#include "tools/archive_walk.h"
 #include "tools/commands.h"
+#include "tools/extract_rules.h"
 #include "tools/launcher_branding.h"
 #include "tools/launcher_stub.h"
 #include "tools/messages.h"
@@ -19,12 +25,22 @@ void EmbedCommand(const Options& options, CommandContext& context) {
                                    : options.stub;
   std::vector<uint8_t> stub = ReadInputFile(stubPath);
   if (hasTarget) CheckStubFormat(stub, target, stubPath);
-  std::vector<uint8_t> archive = ReadInputFile(options.archive);
-  // A launcher with something else in place of its archive would only fail when it is run.
+  platform::TMemoryStream held;
+  std::vector<uint8_t>& archive = held.Bytes();
+  archive = ReadInputFile(options.archive);
+  // A launcher with something else in place of its archive, or with a cut or damaged one, would
+  // only fail when it is run, at the customer's: the archive is walked as list walks it.
   if (archive.size() < static_cast<size_t>(expander::ArchiveHeaderSize) ||
       !std::equal(expander::ArchiveSignature.begin(), expander::ArchiveSignature.end(),
                   archive.begin()))
     throw ECommandError(Quoted(options.archive) + ": not an archive");
+  expander::TQuarnel q;
+  expander::TEntryReader reader(held);
+  const expander::ArchiveHeader header = CheckedHeader(&q, reader, options.archive);
+  const TWalkEnd end =
+      WalkEntries(reader, held, [](const expander::EntryHeader&, const std::string&) {});
+  ReportWalkEnd(context, options.archive, end, header, platform::TNameCodePage(options.codePage));
+  if (context.failed) return;
   // Written beside the target and renamed: replacing the archive of a launcher in place cannot
   // destroy the launcher when the write fails.
   TOutputFile out(options.output);

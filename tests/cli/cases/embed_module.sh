@@ -19,6 +19,15 @@ quarnel list --module stub
 echo "bare stub: $?"
 quarnel embed --stub stub --archive a.txt -o bad
 echo "not an archive: $?"
+# An archive that a launcher would fail on at the customer's is refused like list refuses it:
+# cut short, with data after its entries, of a method no reader knows.
+head -c 40 two.zolt >cut.zolt
+cat two.zolt a.txt >trailing.zolt
+sed 's/NON/XYZ/' two.zolt >method.zolt
+for a in cut trailing method; do
+  quarnel embed --stub stub --archive $a.zolt -o bad
+  echo "$a: $?"
+done
 quarnel embed --stub a.txt --archive one.zolt -o bad
 echo "not a program: $?"
 [ -e bad ] || echo "nothing written"
