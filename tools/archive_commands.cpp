@@ -164,7 +164,7 @@ struct TestItem {
 // Expands one entry into a sink that only counts. False when its stored data ends early (the
 // walk's end reports the archive as truncated); other faults are raised.
 bool ExpandForTest(expander::TQuarnel& q, platform::ByteStream& source, const TestItem& item,
-                   const std::string& methodId) {
+                   const std::string& methodId, const std::string& archive) {
   TCountingSink sink;
   const expander::EntryHeader& e = item.entry;
   try {
@@ -173,6 +173,12 @@ bool ExpandForTest(expander::TQuarnel& q, platform::ByteStream& source, const Te
   } catch (const platform::EReadError&) {
     return false;
   }
+  // The checksum covers the bytes that came out, not their number: an RLE entry ends with its
+  // stored data, whatever its header says it expands to.
+  if (sink.Count() != e.ExpandedSize)
+    throw ECommandError(Quoted(archive) + ": " + Quoted(item.shown) +
+                        ": damaged entry: it expands to " + std::to_string(sink.Count()) +
+                        " bytes, its header says " + std::to_string(e.ExpandedSize));
   return true;
 }
 
@@ -225,7 +231,7 @@ void TestCommand(const Options& options, CommandContext& context) {
       worker.OnShowProgress = [&stop](int32_t&) {
         if (stop) throw EInterrupted();
       };
-      const bool whole = ExpandForTest(worker, *own, items[i], methodId);
+      const bool whole = ExpandForTest(worker, *own, items[i], methodId, archive);
       shelf->Put(std::move(own));
       return whole;
     });
@@ -255,7 +261,7 @@ void TestCommand(const Options& options, CommandContext& context) {
         whole = pool->Take(i, poll);
       } else {
         source->Seek(item.dataStart, platform::SeekOrigin::soBeginning);
-        whole = ExpandForTest(q, *source, item, methodId);
+        whole = ExpandForTest(q, *source, item, methodId, archive);
       }
     } catch (const EInterrupted&) {
       throw;

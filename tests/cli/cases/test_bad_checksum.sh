@@ -11,3 +11,15 @@ echo "damaged: $?"
 ls
 quarnel extract -C out a.zolt
 ls out
+# An entry whose data gives another number of bytes than its header says is damaged too, though
+# its checksum holds (the RLE data ends where it ends): one byte more, or 2 GiB - 1.
+. "$CLI_LIB"
+for expanded in 11 2147483647; do
+  {
+    archive_header LZH $expanded
+    entry_header size.txt 1 $expanded 10 1200
+    printf 'xxxxxxxxxx'
+  } >size.zolt
+  quarnel test -j 1 size.zolt
+  echo "size $expanded: $?"
+done
