@@ -42,6 +42,8 @@ std::string UnsafeNameReason(const std::string& name) {
 
 std::string InvalidNameReason(const std::string& name) {
   if (name.find('\0') != std::string::npos) return "its name holds a NUL byte";
+  for (char c : name)
+    if (static_cast<unsigned char>(c) < 0x20) return "its name holds a control character";
   const size_t last = name.find_last_of("\\/");
   const std::string tail = last == std::string::npos ? name : name.substr(last + 1);
   if (tail.empty() || tail == ".") return "its name names a folder, not a file";

@@ -16,8 +16,10 @@ namespace tools {
 std::string UnsafeNameReason(const std::string& name);
 
 // Why no file can be written under this name on any system, or "": a NUL byte (the file system
-// would take the name only up to it, and the entry would replace another file), or a name of a
-// folder rather than a file (empty, ending in a separator, or ending in a "." part).
+// would take the name only up to it, and the entry would replace another file), another control
+// character (Windows allows none in a name; here a line break or a terminal escape would end up
+// in a file name), or a name of a folder rather than a file (empty, ending in a separator, or
+// ending in a "." part).
 std::string InvalidNameReason(const std::string& name);
 
 // An entry whose name the safe rules refuse; the message names the entry and the reason.
