@@ -96,9 +96,20 @@ int64_t WriteArchive(platform::ByteStream& out, const std::vector<PackItem>& ite
   const std::string methodId = expander::MethodIdFor(options.method);
   ArchiveWriter writer(out, methodId);
   codecs::TShowProgressEvent show = bar.Handler();
+  // The bar shows the share of the whole input done, on every path: the entries written, and of
+  // the one the writing thread codes, its codec's percentage.
+  int64_t total = 0;
+  for (const PackItem& item : items) total += item.size;
+  int64_t done = 0;     // input bytes of the entries written
+  int64_t current = 0;  // input bytes of the entry the writing thread codes
+  const auto showDone = [&](int32_t percentOfCurrent) {
+    if (!show || total <= 0) return;
+    int32_t percent = static_cast<int32_t>((done + current * percentOfCurrent / 100) * 100 / total);
+    show(percent);
+  };
   writer.Progress = [&](int32_t& percent) {
     if (file) file->CheckInterrupt();
-    if (show) show(percent);
+    showDone(percent);
   };
   EntryOptions entryOptions;
   entryOptions.Method = options.method;
@@ -111,11 +122,17 @@ int64_t WriteArchive(platform::ByteStream& out, const std::vector<PackItem>& ite
   // kLargeEntry) have the match search on every thread; the workers' entries keep to one.
   EntryOptions ownOptions = entryOptions;
   ownOptions.Threads = threads;
+  const auto codeHere = [&](const PackItem& item) {
+    current = item.size;
+    InEntry(item, [&] { count(writer.AddFile(item.path, item.name, ownOptions).MethodCode); });
+    current = 0;
+  };
   if (threads <= 1 || items.size() <= 1) {
     for (const PackItem& item : items) {
       if (file) file->CheckInterrupt();
       bar.SetLabel(item.shown);
-      InEntry(item, [&] { count(writer.AddFile(item.path, item.name, ownOptions).MethodCode); });
+      codeHere(item);
+      done += item.size;
     }
     bar.Finish();
     return writer.Finish();
@@ -136,9 +153,6 @@ int64_t WriteArchive(platform::ByteStream& out, const std::vector<PackItem>& ite
       });
   const int64_t budget = kBudgetPerThread * threads;
   const size_t ahead = kAheadPerThread * static_cast<size_t>(threads);
-  int64_t total = 0;
-  for (const PackItem& item : items) total += item.size;
-  int64_t done = 0;      // input bytes of the entries written
   int64_t inFlight = 0;  // input bytes of the entries released and not yet written
   size_t released = 0;   // items[0, released) are released or left to the writing thread
   const std::function<void()> poll = [file] {
@@ -158,7 +172,7 @@ int64_t WriteArchive(platform::ByteStream& out, const std::vector<PackItem>& ite
     if (file) file->CheckInterrupt();
     bar.SetLabel(item.shown);
     if (item.size > kLargeEntry) {
-      InEntry(item, [&] { count(writer.AddFile(item.path, item.name, ownOptions).MethodCode); });
+      codeHere(item);
     } else {
       InEntry(item, [&] {
         const std::unique_ptr<CodedEntry> coded = pool.Take(w, poll);
@@ -170,10 +184,7 @@ int64_t WriteArchive(platform::ByteStream& out, const std::vector<PackItem>& ite
       inFlight -= item.size;
     }
     done += item.size;
-    if (show && total > 0) {
-      int32_t percent = static_cast<int32_t>(done * 100 / total);
-      show(percent);
-    }
+    showDone(0);
   }
   pool.Stop();
   bar.Finish();
