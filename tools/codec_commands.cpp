@@ -88,8 +88,10 @@ void CodecCommand(const Options& options, CommandContext& context) {
   }
   // Raw LZH data carries no checksum: output that differs from --size (data that ends early, or
   // whose last token runs past it) is the one sign of a cut or damaged input, and no success.
+  // RLE data ends where its input does; a --size given is checked the same way.
   const int64_t produced = out->Seek(0, platform::SeekOrigin::soCurrent);
-  if (mode == codecs::pmExpand && options.method == codecs::mtLZH && produced != options.size)
+  if (mode == codecs::pmExpand && (options.method == codecs::mtLZH || options.size >= 0) &&
+      produced != options.size)
     throw platform::Exception(
         "'" + (options.input.empty() ? std::string("standard input") : options.input) +
         "': damaged data: it expands to " + std::to_string(produced) + " bytes, not the " +

@@ -107,7 +107,7 @@ constexpr CommandRule kCommands[] = {
      kOptModule | kOptDir | kOptKey | kOptUnsafe | kOptCodePage | kOptJobs | kOptQuiet, 1, -1},
     {Command::kExpand, "expand", "expand raw codec data", "expand -m rle|lzh [--size N] [IN [OUT]]",
      "  -m rle|lzh    codec\n"
-     "  --size N      number of bytes to produce (required for lzh)\n"
+     "  --size N      number of bytes to produce (required for lzh; for rle, checked)\n"
      "  IN, OUT       files; standard input and output when left out or \"-\"\n",
      kOptMethod | kOptSize, 0, 2},
     {Command::kCompress, "compress", "compress raw bytes with a codec",

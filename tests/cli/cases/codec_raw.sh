@@ -33,3 +33,8 @@ cat numbers.rle | quarnel expand -m rle /dev/stdin stdin.out
 cmp stdin.out numbers && echo "/dev/stdin in"
 quarnel compress -m rle . folder.rle
 echo "folder: $? $(ls folder.rle 2>/dev/null || echo 'no output')"
+# --size holds for rle too when given: RLE data that gives another number of bytes is damaged.
+for size in 7 6; do
+  printf 'AAAAAB' | quarnel compress -m rle | quarnel expand -m rle --size $size - rle.out
+  echo "rle --size $size: $? $(cat rle.out 2>/dev/null || echo 'no output')"
+done
