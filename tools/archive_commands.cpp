@@ -12,6 +12,7 @@
 // the entries are written on N threads and committed in archive order (parallel_extract.h).
 // Entry names are shown in UTF-8 (converted from the archive's code page), with the archive's
 // "\" separators in list and test and native ones for the paths written.
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <functional>
@@ -31,6 +32,7 @@
 #include "tools/archive_input.h"
 #include "tools/archive_shelf.h"
 #include "tools/archive_walk.h"
+#include "tools/case_fold.h"
 #include "tools/commands.h"
 #include "tools/console.h"
 #include "tools/extract_rules.h"
@@ -60,16 +62,46 @@ std::string ArchiveShown(const Options& options) {
   return options.archive == "-" ? "standard input" : options.archive;
 }
 
-// Entry names in the archive's code page and with its "\" separators, for the name list.
-void WantedNames(const Options& options, const platform::TNameCodePage& names,
-                 platform::TStringList& wanted) {
-  for (const std::string& n : options.names) {
-    std::string archiveName;
-    if (!names.ToArchive(n, archiveName)) archiveName = n;  // it then matches nothing
-    for (char& c : archiveName)
-      if (c == '/') c = '\\';
-    wanted.Add(archiveName);
+// The entries that the NAME operands select, as the archive spells them, for the component's name
+// list (whose comparison ignores the case of ASCII letters only): an operand selects every entry
+// whose name, converted, is the same but for case (of every letter, as Windows compares names and
+// pack's check for duplicates folds them) and "/" for "\". Per operand, its spellings; one that
+// selects nothing keeps its own (in the code page where it can), which then matches nothing.
+std::vector<std::vector<std::string>> WantedNames(const Options& options,
+                                                  const platform::TNameCodePage& names,
+                                                  platform::ByteStream& source,
+                                                  platform::TStringList& wanted) {
+  const auto key = [](std::string name) {
+    for (char& c : name)
+      if (c == '\\') c = '/';
+    return FoldCase(name);
+  };
+  std::vector<std::string> keys;
+  for (const std::string& n : options.names) keys.push_back(key(n));
+  std::vector<std::vector<std::string>> spellings(options.names.size());
+  if (!options.names.empty()) {
+    expander::TEntryReader reader(source);
+    if (!reader.ReadArchiveHeader())
+      WalkEntries(reader, source, [&](const expander::EntryHeader&, const std::string& name) {
+        std::string converted;
+        if (!names.ToSystem(name, converted)) return;
+        const std::string k = key(converted);
+        for (size_t i = 0; i < keys.size(); ++i)
+          if (keys[i] == k) spellings[i].push_back(name);
+      });
+    source.Seek(0, platform::SeekOrigin::soBeginning);
   }
+  for (size_t i = 0; i < options.names.size(); ++i) {
+    if (spellings[i].empty()) {
+      std::string archiveName;
+      if (!names.ToArchive(options.names[i], archiveName)) archiveName = options.names[i];
+      for (char& c : archiveName)
+        if (c == '/') c = '\\';
+      spellings[i].push_back(archiveName);
+    }
+    for (const std::string& spelling : spellings[i]) wanted.Add(spelling);
+  }
+  return spellings;
 }
 
 // The folder as an absolute path ending in a separator, so that the component's folder climb and
@@ -306,8 +338,8 @@ void ExtractCommand(const Options& options, CommandContext& context) {
   const TExtractSetup setup{options,    context, names, archive, AbsoluteFolder(options.directory),
                             shownPrefix};
   platform::TStringList wanted;  // the component replaces it by the paths written
-  WantedNames(options, names, wanted);
-  const std::vector<std::string> wantedNames = wanted.Items();
+  const std::vector<std::vector<std::string>> wantedNames =
+      WantedNames(options, names, *source, wanted);
   const platform::TStringList* wantedList = options.names.empty() ? nullptr : &wanted;
 
   TExtractDone done;
@@ -325,7 +357,8 @@ void ExtractCommand(const Options& options, CommandContext& context) {
   PrintWritten(setup, bar, done.written);
 
   for (size_t i = 0; i < options.names.size(); ++i)
-    if (done.seen.IndexOf(wantedNames[i]) < 0)
+    if (std::none_of(wantedNames[i].begin(), wantedNames[i].end(),
+                     [&](const std::string& name) { return done.seen.IndexOf(name) >= 0; }))
       ReportFailure(context, "'" + PrintableName(options.names[i]) + "': not found in the archive");
   // The component ends quietly where the entries end; say so when they end too early.
   expander::TEntryReader reader(*source);

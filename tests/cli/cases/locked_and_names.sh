@@ -23,3 +23,17 @@ echo
 stat -c %A out/sub/secret.txt
 quarnel extract -C only locked.zolt README.TXT
 ls -R only
+# Names are compared as Windows compares them, every letter of the code page without regard to
+# case, on one thread and on several; "/" stands for "\".
+mkdir -p tree/Sub
+printf 'g' >"tree/Gr$(printf '\303\274\303\237')e.txt"
+printf 'a' >tree/Sub/a.TXT
+printf 'b' >tree/b.txt
+quarnel pack -q -o names.zolt -C tree .
+for j in 1 2; do
+  for n in "GR$(printf '\303\234\303\237')E.TXT" 'sub/A.txt' 'SUB\a.txt' 'nope.txt'; do
+    rm -rf picked
+    quarnel extract -q -j $j -C picked names.zolt "$n" B.TXT >/dev/null
+    printf '%s\n' "-j $j $n: $? $(cd picked && find . -type f | sort | tr '\n' ' ')"
+  done
+done
