@@ -37,6 +37,12 @@ bool Convert(iconv_t cd, const std::string& in, std::string& out) {
     if (done == static_cast<size_t>(-1) && errno != E2BIG) return false;
     if (done != static_cast<size_t>(-1) && done > 0) return false;
   }
+  // Code pages with combining marks (1255, 1258) hold a letter back until they see whether a mark
+  // follows: the end of the name gives it out. Without it the name lost its last letter.
+  char* outPtr = buffer;
+  size_t outLeft = sizeof buffer;
+  if (iconv(cd, nullptr, nullptr, &outPtr, &outLeft) == static_cast<size_t>(-1)) return false;
+  out.append(buffer, sizeof buffer - outLeft);
   return true;
 }
 

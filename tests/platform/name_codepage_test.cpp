@@ -27,6 +27,10 @@ TEST(NameCodePage, ConvertsBothWays) {
       {1251, "\xD0\x96", "\xC6"},      // Ж
       {874, "\xE0\xB8\x81", "\xA1"},   // ก
       {1252, "plain\\ascii.txt", "plain\\ascii.txt"},
+      // Code pages with combining marks hold back the last letter until the name ends.
+      {1258, "readme.md", "readme.md"},
+      {1255, "readme.md", "readme.md"},
+      {1255, "\xD7\x90", "\xE0"},  // א, last
   };
   for (const NameCase& c : cases) {
     SCOPED_TRACE(c.system);
