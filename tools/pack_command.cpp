@@ -71,6 +71,11 @@ void InEntry(const PackItem& item, Fn&& fn) {
     throw;
   } catch (const platform::EWriteError&) {
     throw;
+  } catch (const platform::EReadError&) {
+    // The walk found the file this long; its data ended before that (changed, or cut by a
+    // failing read).
+    throw ECommandError("cannot pack " + Quoted(item.shown) +
+                        ": it ended early while being read (did it change?)");
   } catch (const std::exception&) {
     RethrowInEnglish("", item.shown);
   }

@@ -150,4 +150,22 @@ TEST(ArchiveWriter, TruncatedFile) {
   EXPECT_EQ(ReadFile(path).size(), size_t{ArchiveHeaderSize + 10});
 }
 
+TEST(ArchiveWriter, ASourceThatEndsEarlyIsAReadErrorWithEveryMethod) {
+  // A file that shrank after its size was taken: its entry would have a header whose size its
+  // data does not have.
+  std::vector<uint8_t> bytes(30000);
+  for (size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<uint8_t>(i * 13 / 7);
+  for (uint8_t method : {mtNone, mtRLE, mtLZH}) {
+    TMemoryStream out;
+    tools::ArchiveWriter writer(out, "LZH");
+    TMemoryStream source(bytes);
+    tools::EntryOptions options = Method(method);
+    options.RleWhenNotSmaller = method == mtLZH;
+    EXPECT_THROW(writer.AddStream("a.bin", source, static_cast<int32_t>(bytes.size()) + 100,
+                                  kSampleDate, 0x20, options),
+                 platform::EReadError)
+        << int{method};
+  }
+}
+
 }  // namespace

@@ -82,10 +82,10 @@ EntryHeader ArchiveWriter::AddStream(const std::string& name, platform::ByteStre
 
   uint8_t method = options.Method;
   uint32_t sum = 0;
+  const int64_t sourceStart = source.Position();
   if (method == expander::mtLZH && options.Best) {
     codecs::RunCompressor(Progress, out_, source, size, codecs::CompressLzhBest, sum);
   } else if (method == expander::mtRLE || method == expander::mtLZH) {
-    const int64_t sourcePos = options.RleWhenNotSmaller ? source.Position() : 0;
     if (method == expander::mtLZH && options.Threads > 1)
       codecs::RunLzhCompressor(Progress, out_, source, size, options.Threads, sum);
     else
@@ -95,7 +95,7 @@ EntryHeader ArchiveWriter::AddStream(const std::string& name, platform::ByteStre
     if (method == expander::mtLZH && options.RleWhenNotSmaller &&
         out_.Position() - dataPos >= size) {
       method = expander::mtRLE;
-      source.Seek(sourcePos, SeekOrigin::soBeginning);
+      source.Seek(sourceStart, SeekOrigin::soBeginning);
       CutStream(out_, dataPos);
       sum = 0;
       codecs::RunCodec(Progress, out_, source, size, 0, method, sum, codecs::pmCompress);
@@ -103,6 +103,9 @@ EntryHeader ArchiveWriter::AddStream(const std::string& name, platform::ByteStre
   } else {
     sum = StoreCopy(source, size);
   }
+  // A codec run ends early where its source does: a file that shrank since its size was taken
+  // would get a header whose size its data does not have.
+  if (source.Position() - sourceStart != size) throw platform::EReadError();
   const int64_t endPos = out_.Position();
   const int64_t stored = endPos - dataPos;
   if (stored > std::numeric_limits<int32_t>::max())
