@@ -335,8 +335,13 @@ void ExtractCommand(const Options& options, CommandContext& context) {
   // The paths written are shown below the folder as it was given.
   std::string shownPrefix = options.directory;
   if (!shownPrefix.empty() && !platform::IsPathSeparator(shownPrefix.back())) shownPrefix += '/';
-  const TExtractSetup setup{options,    context, names, archive, AbsoluteFolder(options.directory),
-                            shownPrefix};
+  const TExtractSetup setup{options,
+                            context,
+                            names,
+                            archive,
+                            AbsoluteFolder(options.directory),
+                            shownPrefix,
+                            options.archive == "-" ? std::string() : options.archive};
   platform::TStringList wanted;  // the component replaces it by the paths written
   const std::vector<std::vector<std::string>> wantedNames =
       WantedNames(options, names, *source, wanted);

@@ -2,15 +2,19 @@
 #include "tools/extract_rules.h"
 
 #include <cerrno>
+#include <filesystem>
+#include <system_error>
 
 #include "expander/quarnel.h"
 #include "platform/fs.h"
+#include "tools/case_fold.h"
 #include "tools/console.h"
 #include "tools/folder_links.h"
 #include "tools/listing.h"
 #include "tools/messages.h"
 #include "tools/output_file.h"
 #include "tools/safe_names.h"
+#include "tools/system_path.h"
 
 namespace tools {
 
@@ -27,6 +31,24 @@ std::string ComponentPathFor(const std::string& target, const std::string& name)
   if (!name.empty() && name[0] == '\\') return name;
   return target + name;
 }
+
+namespace {
+
+// True when the output path is the archive file (or the launcher it is read from): creating the
+// entry's file would empty it under the reader. Only a path whose file name is the archive's, in
+// any case, is asked about.
+bool WouldReplaceArchive(const std::string& archiveFile, const std::string& path) {
+  if (archiveFile.empty()) return false;
+  const auto fileName = [](const std::string& p) {
+    const size_t slash = p.find_last_of("/\\");
+    return FoldCase(slash == std::string::npos ? p : p.substr(slash + 1));
+  };
+  if (fileName(archiveFile) != fileName(path)) return false;
+  std::error_code ec;
+  return std::filesystem::equivalent(PathFromSystem(archiveFile), PathFromSystem(path), ec);
+}
+
+}  // namespace
 
 std::string NameRefusal(const platform::TNameCodePage& names, const std::string& name,
                         bool allowUnsafe) {
@@ -60,6 +82,12 @@ TEntryTarget CheckEntryTarget(const TExtractSetup& setup, const std::string& com
     }
   }
   t.path = t.below ? target + converted : converted;
+  if (WouldReplaceArchive(setup.archiveFile, t.path)) {
+    t.refusal = "refusing entry '" + PrintableName(converted) +
+                "': it would overwrite the archive being read";
+    t.path.clear();
+    return t;
+  }
   t.shown = t.below ? setup.shownPrefix + converted : converted;
   t.label = PrintableName(converted);
   return t;

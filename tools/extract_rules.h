@@ -2,8 +2,8 @@
 // entries are then written (the component's ExtractArchive on one thread, or several workers):
 // the output path with the name converted from the archive's code page, and quarnel's refusals
 // (a byte the code page leaves undefined, a name no file can have, an unsafe name, a folder link
-// leading out of the target). Also how a failed extraction ends: the paths written, the incomplete
-// file removed, the failure reported once.
+// leading out of the target, the archive file itself as the output). Also how a failed extraction
+// ends: the paths written, the incomplete file removed, the failure reported once.
 #pragma once
 
 #include <exception>
@@ -30,6 +30,7 @@ struct TExtractSetup {
   std::string archive;      // as shown in messages
   std::string target;       // absolute, ending in the system's separator
   std::string shownPrefix;  // the folder as given, ending in "/" unless empty
+  std::string archiveFile;  // the file the archive is read from; empty for standard input
 };
 
 // One entry as the rules leave it.

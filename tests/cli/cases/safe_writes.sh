@@ -26,3 +26,21 @@ rm -rf out && mkdir -p out/real
 ln -s real out/sub
 quarnel extract -C out a.zolt
 echo "folder link inside: $? $(cat out/real/y.txt)"
+# An entry whose output would be the archive being read (or the launcher it is read from) is
+# refused: creating it would empty the archive under the reader. The rest is written.
+mkdir -p self/sub
+printf 'one' >self/app.zolt
+printf 'two' >self/sub/b.txt
+quarnel pack -q -o self.zolt -C self .
+cp self.zolt self/app.zolt
+cp self.zolt kept.zolt
+for j in 1 2; do
+  rm -f self/sub/b.txt
+  quarnel extract -q -j $j -C self self/app.zolt >/dev/null
+  echo "own archive -j $j: $? $(cmp -s self/app.zolt kept.zolt && echo intact) $(cat self/sub/b.txt)"
+done
+mkdir launch inner && printf 'x' >inner/setup.run && printf 'y' >inner/c.txt
+quarnel pack -q --launcher linux -o launch/setup.run -C inner .
+cp launch/setup.run launch.kept
+quarnel extract -q --module -C launch launch/setup.run >/dev/null
+echo "own launcher: $? $(cmp -s launch/setup.run launch.kept && echo intact) $(cat launch/c.txt)"
