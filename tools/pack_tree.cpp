@@ -7,12 +7,12 @@
 #include <cstdio>
 #include <ctime>
 #include <limits>
-#include <string_view>
 #include <system_error>
 
 #include "tools/case_fold.h"
 #include "tools/glob.h"
 #include "tools/messages.h"
+#include "tools/safe_names.h"
 #include "tools/system_path.h"
 
 namespace fs = std::filesystem;
@@ -72,27 +72,6 @@ const char* KindOf(fs::file_type type) {
     default:
       return "it is not a file or folder";
   }
-}
-
-// Why Windows cannot create a file or folder of this name (one component of a path), or "" when
-// it can: a character it refuses in names, a name it takes for a device, or a trailing dot or
-// blank, which it drops (the file would come out under another name).
-std::string WindowsNameProblem(const std::string& component) {
-  for (char c : component) {
-    const unsigned char u = static_cast<unsigned char>(c);
-    if (u < 32) return "Windows allows no control character in a name";
-    if (std::string_view("<>:\"|?*").find(c) != std::string_view::npos)
-      return std::string("Windows allows no '") + c + "' in a name";
-  }
-  if (component.back() == '.' || component.back() == ' ')
-    return "Windows drops a trailing dot or blank from a name";
-  // CON, PRN, AUX, NUL, COM1-COM9, LPT1-LPT9, with any extension, in any case.
-  const std::string stem = FoldCase(component.substr(0, component.find('.')));
-  const bool numbered = stem.size() == 4 && stem[3] >= '1' && stem[3] <= '9' &&
-                        (stem.compare(0, 3, "COM") == 0 || stem.compare(0, 3, "LPT") == 0);
-  if (numbered || stem == "CON" || stem == "PRN" || stem == "AUX" || stem == "NUL")
-    return "Windows takes the name " + stem + " for a device";
-  return {};
 }
 
 }  // namespace

@@ -1,6 +1,9 @@
 // The safe entry-name rules.
 #include "tools/safe_names.h"
 
+#include <string_view>
+
+#include "tools/case_fold.h"
 #include "tools/listing.h"
 
 namespace tools {
@@ -40,6 +43,25 @@ std::string UnsafeNameReason(const std::string& name) {
   return {};
 }
 
+std::string WindowsNameProblem(const std::string& component) {
+  if (component.empty()) return {};
+  for (char c : component) {
+    const unsigned char u = static_cast<unsigned char>(c);
+    if (u < 32) return "Windows allows no control character in a name";
+    if (std::string_view("<>:\"|?*").find(c) != std::string_view::npos)
+      return std::string("Windows allows no '") + c + "' in a name";
+  }
+  if (component.back() == '.' || component.back() == ' ')
+    return "Windows drops a trailing dot or blank from a name";
+  // CON, PRN, AUX, NUL, COM1-COM9, LPT1-LPT9, with any extension, in any case.
+  const std::string stem = FoldCase(component.substr(0, component.find('.')));
+  const bool numbered = stem.size() == 4 && stem[3] >= '1' && stem[3] <= '9' &&
+                        (stem.compare(0, 3, "COM") == 0 || stem.compare(0, 3, "LPT") == 0);
+  if (numbered || stem == "CON" || stem == "PRN" || stem == "AUX" || stem == "NUL")
+    return "Windows takes the name " + stem + " for a device";
+  return {};
+}
+
 std::string InvalidNameReason(const std::string& name) {
   if (name.find('\0') != std::string::npos) return "its name holds a NUL byte";
   for (char c : name)
@@ -47,6 +69,19 @@ std::string InvalidNameReason(const std::string& name) {
   const size_t last = name.find_last_of("\\/");
   const std::string tail = last == std::string::npos ? name : name.substr(last + 1);
   if (tail.empty() || tail == ".") return "its name names a folder, not a file";
+#ifdef _WIN32
+  // Here the names go to Windows itself: one it cannot create would come out as another file
+  // ("a." and "a " are both "a"), as a device, or as a hidden stream of a file. A drive letter
+  // is the unsafe rules' matter.
+  size_t start = name.size() >= 2 && name[1] == ':' ? 2 : 0;
+  while (start < name.size()) {
+    size_t end = name.find_first_of("\\/", start);
+    if (end == std::string::npos) end = name.size();
+    if (std::string problem = WindowsNameProblem(name.substr(start, end - start)); !problem.empty())
+      return problem;
+    start = end + 1;
+  }
+#endif
   return {};
 }
 

@@ -3,6 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <utility>
+
 namespace tools {
 namespace {
 
@@ -31,6 +34,50 @@ TEST(SafeNames, RefusedAndAccepted) {
       {".. \\x", "its name holds a \"..\" component"},
   };
   for (const Case& c : cases) EXPECT_EQ(UnsafeNameReason(c.name), c.reason) << c.name;
+}
+
+TEST(SafeNames, NamesNoFileCanHave) {
+  struct Case {
+    std::string name;
+    const char* reason;  // "" for a name a file can have here
+  };
+  const Case cases[] = {
+      {"readme.txt", ""},
+      {"sub\\a.txt", ""},
+      {std::string("setup.exe\0.txt", 14), "its name holds a NUL byte"},
+      {"line\nbreak", "its name holds a control character"},
+      {"", "its name names a folder, not a file"},
+      {"dir\\", "its name names a folder, not a file"},
+      {"sub/.", "its name names a folder, not a file"},
+#ifdef _WIN32
+      {"trail.", "Windows drops a trailing dot or blank from a name"},
+      {"sub \\a.txt", "Windows drops a trailing dot or blank from a name"},
+      {"aux.txt", "Windows takes the name AUX for a device"},
+      {"f.txt:ads", "Windows allows no ':' in a name"},
+      {"C:x.txt", ""},  // a drive letter: the unsafe rules' matter
+#else
+      {"trail.", ""},
+      {"aux.txt", ""},
+      {"f.txt:ads", ""},
+#endif
+  };
+  for (const Case& c : cases) EXPECT_EQ(InvalidNameReason(c.name), c.reason) << c.name;
+}
+
+TEST(SafeNames, WhatWindowsCannotCreate) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"a.txt", ""},
+      {"Con.txt", "Windows takes the name CON for a device"},
+      {"lpt1", "Windows takes the name LPT1 for a device"},
+      {"com10", ""},
+      {"console", ""},
+      {"why?", "Windows allows no '?' in a name"},
+      {"a<b", "Windows allows no '<' in a name"},
+      {"trail ", "Windows drops a trailing dot or blank from a name"},
+      {"tab\t", "Windows allows no control character in a name"},
+      {"", ""},
+  };
+  for (const auto& [name, problem] : cases) EXPECT_EQ(WindowsNameProblem(name), problem) << name;
 }
 
 TEST(SafeNames, ExceptionNamesTheEntry) {
