@@ -145,6 +145,11 @@ void TPackTree::AddFile(const fs::path& file, const fs::path& relative, const st
     const std::string component = SystemFromPath(part);
     if (component.empty() || component == ".") continue;
     way += way.empty() ? component : "/" + component;
+    // Windows: the 8-bit name would name a look-alike file, or none.
+    if (!FitsSystemCodePage(part))
+      Fail(shown,
+           "its name has a character that the system's code page lacks (shown here as a "
+           "look-alike or '?')");
     if (component.find('\\') != std::string::npos)
       Fail(shown, "the name '" + component + "' holds a '\\', the separator of archive names");
     const std::string problem = WindowsNameProblem(component);

@@ -11,5 +11,9 @@ namespace tools {
 
 std::filesystem::path PathFromSystem(const std::string& text);
 std::string SystemFromPath(const std::filesystem::path& path);
+// True when every character of the path exists in the system code page (always on POSIX). On
+// Windows the conversion would put a look-alike ("a" for "\u0101") or "?" in the place of one
+// that does not, and the 8-bit name would be that of another file, or of none.
+bool FitsSystemCodePage(const std::filesystem::path& path);
 
 }  // namespace tools

@@ -11,4 +11,8 @@ std::string SystemFromPath(const std::filesystem::path& path) {
   return path.string();
 }
 
+bool FitsSystemCodePage(const std::filesystem::path&) {
+  return true;
+}
+
 }  // namespace tools

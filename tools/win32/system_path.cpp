@@ -24,4 +24,13 @@ std::string SystemFromPath(const std::filesystem::path& path) {
   return text;
 }
 
+bool FitsSystemCodePage(const std::filesystem::path& path) {
+  const std::wstring& wide = path.native();
+  if (wide.empty() || GetACP() == CP_UTF8) return true;  // UTF-8 holds every character
+  BOOL usedDefault = FALSE;
+  WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, wide.data(), static_cast<int>(wide.size()),
+                      nullptr, 0, nullptr, &usedDefault);
+  return !usedDefault;
+}
+
 }  // namespace tools
