@@ -87,15 +87,19 @@ void CodecCommand(const Options& options, CommandContext& context) {
     RethrowInEnglish("", options.output);
   }
   // Raw LZH data carries no checksum: output that differs from --size (data that ends early, or
-  // whose last token runs past it) is the one sign of a cut or damaged input, and no success.
-  // RLE data ends where its input does; a --size given is checked the same way.
-  const int64_t produced = out->Seek(0, platform::SeekOrigin::soCurrent);
-  if (mode == codecs::pmExpand && (options.method == codecs::mtLZH || options.size >= 0) &&
-      produced != options.size)
-    throw platform::Exception(
-        "'" + (options.input.empty() ? std::string("standard input") : options.input) +
-        "': damaged data: it expands to " + std::to_string(produced) + " bytes, not the " +
-        std::to_string(options.size) + " asked for" + (outputFile ? "; nothing was kept" : ""));
+  // whose last token runs past it), or input left unread once --size bytes are out (a block or
+  // more: the frame reads in blocks), is the one sign of a cut or damaged input or a wrong size,
+  // and no success. RLE data ends where its input does; a --size given is checked the same way.
+  // The count that came out is not told: past the real end the decoder reads padding bits.
+  if (mode == codecs::pmExpand && (options.method == codecs::mtLZH || options.size >= 0)) {
+    const int64_t produced = out->Seek(0, platform::SeekOrigin::soCurrent);
+    const int64_t unread = in->Size() - in->Position();
+    if (produced != options.size || (options.method == codecs::mtLZH && unread > 0))
+      throw platform::Exception(
+          "'" + (options.input.empty() ? std::string("standard input") : options.input) +
+          "': damaged data, or not the size given: it does not expand to " +
+          std::to_string(options.size) + " bytes" + (outputFile ? "; nothing was kept" : ""));
+  }
   if (outputFile) outputFile->Commit();
 }
 

@@ -38,3 +38,6 @@ for size in 7 6; do
   printf 'AAAAAB' | quarnel compress -m rle | quarnel expand -m rle --size $size - rle.out
   echo "rle --size $size: $? $(cat rle.out 2>/dev/null || echo 'no output')"
 done
+# LZH data with input left over once --size bytes are out is damaged or --size is wrong.
+quarnel expand -m lzh --size 100 numbers.lzh short.out
+echo "lzh --size below: $? $(ls short.out 2>/dev/null || echo 'no output')"
