@@ -46,6 +46,11 @@ void CodecCommand(const Options& options, CommandContext& context) {
   if (size > kMaxRunInput) TooLarge(options.input);
   in->Seek(0, platform::SeekOrigin::soBeginning);
 
+  // Compressed bytes on a terminal are of no use and can upset it (as gzip and xz, refused).
+  if (options.output.empty() && options.command == Command::kCompress &&
+      IsTerminal(context.dataOut))
+    throw ECommandError(
+        "compressed data is not written to a terminal: name an output file or use a pipe");
   std::unique_ptr<TStdioStream> stdoutStream;
   std::unique_ptr<TOutputFile> outputFile;
   platform::ByteStream* out = nullptr;

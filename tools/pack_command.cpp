@@ -27,6 +27,7 @@
 #include "tools/archive_walk.h"
 #include "tools/archive_writer/archive_writer.h"
 #include "tools/commands.h"
+#include "tools/console.h"
 #include "tools/exe_format/file_bytes.h"
 #include "tools/job_count.h"
 #include "tools/launcher_branding.h"
@@ -259,6 +260,9 @@ void PackCommand(const Options& options, CommandContext& context) {
   const bool launcher = ParseLauncherTarget(options.launcher, system);
   if (launcher && toStdout)
     throw ECommandError("a launcher is written to a file: '-o -' writes a bare archive only");
+  if (toStdout && IsTerminal(context.dataOut))
+    throw ECommandError(
+        "an archive is not written to a terminal: name an output file or use a pipe");
   std::string stubPath;
   std::vector<uint8_t> stub;
   LauncherBranding branding;

@@ -11,6 +11,10 @@ bool StderrIsTerminal() {
   return isatty(STDERR_FILENO) == 1;
 }
 
+bool IsTerminal(std::FILE* stream) {
+  return stream != nullptr && isatty(fileno(stream)) == 1;
+}
+
 void SetBinaryStdio() {}
 
 std::string DisplayPath(const std::string& path) {

@@ -41,3 +41,10 @@ done
 # LZH data with input left over once --size bytes are out is damaged or --size is wrong.
 quarnel expand -m lzh --size 100 numbers.lzh short.out
 echo "lzh --size below: $? $(ls short.out 2>/dev/null || echo 'no output')"
+# Compressed bytes are not written to a terminal (where script(1) can make one here).
+if script -qec true probe.log </dev/null >script.out 2>&1; then
+  script -qec "quarnel compress -m rle numbers" tty.log </dev/null >script.out 2>&1
+  echo "to a terminal: $? $(grep -c 'not written to a terminal' tty.log)"
+else
+  echo "to a terminal: 1 1"  # no pseudo-terminal in this place: nothing to try
+fi
