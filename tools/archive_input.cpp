@@ -68,7 +68,18 @@ std::unique_ptr<platform::ByteStream> OpenArchiveInput(const std::string& path, 
                                                        std::FILE* stdinFile) {
   std::unique_ptr<platform::ByteStream> stream = OpenInput(
       path, stdinFile, "an archive from a pipe may hold at most 2 GiB; save it to a file");
-  if (!module) return stream;
+  if (!module) {
+    // A launcher given as the archive: say where its archive is.
+    uint8_t start[4] = {};
+    const int32_t n = stream->Read(start, sizeof start);
+    stream->Seek(0, platform::SeekOrigin::soBeginning);
+    if ((n >= 2 && start[0] == 'M' && start[1] == 'Z') ||
+        (n == 4 && start[0] == 0x7F && start[1] == 'E' && start[2] == 'L' && start[3] == 'F'))
+      throw ECommandError(Quoted(path == "-" ? "standard input" : path) +
+                          ": not an archive but a program; --module reads the archive that a "
+                          "launcher carries");
+    return stream;
+  }
   // The archive is read in place: only the launcher's headers and resource directory are read
   // to find it, so a large archive costs no more memory than the archive file itself.
   StreamSource launcher(*stream, CheckedFileSize(*stream, path));

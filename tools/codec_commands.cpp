@@ -27,11 +27,6 @@ namespace {
 // The largest input of one run: RunCodec counts its source in a signed 32-bit size.
 constexpr int64_t kMaxRunInput = std::numeric_limits<int32_t>::max();
 
-[[noreturn]] void TooLarge(const std::string& what) {
-  throw platform::Exception(what +
-                            " is larger than 2147483647 bytes, the most one codec run takes");
-}
-
 }  // namespace
 
 void CodecCommand(const Options& options, CommandContext& context) {
@@ -43,7 +38,9 @@ void CodecCommand(const Options& options, CommandContext& context) {
       OpenInput(options.input.empty() ? "-" : options.input, context.dataIn,
                 "it holds more than 2147483647 bytes, the most one codec run takes");
   int64_t size = in->Size();
-  if (size > kMaxRunInput) TooLarge(options.input);
+  if (size > kMaxRunInput)
+    throw ECommandError(Quoted(options.input) +
+                        ": it is larger than 2147483647 bytes, the most one codec run takes");
   in->Seek(0, platform::SeekOrigin::soBeginning);
 
   // Compressed bytes on a terminal are of no use and can upset it (as gzip and xz, refused).
@@ -62,7 +59,7 @@ void CodecCommand(const Options& options, CommandContext& context) {
     std::error_code ec;
     if (!options.input.empty() && std::filesystem::equivalent(PathFromSystem(options.input),
                                                               PathFromSystem(options.output), ec))
-      throw platform::Exception("input and output are the same file: " + options.output);
+      throw ECommandError("input and output are the same file: " + Quoted(options.output));
     outputFile = std::make_unique<TOutputFile>(options.output);
     out = &outputFile->Stream();
   }

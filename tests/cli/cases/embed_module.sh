@@ -10,6 +10,8 @@ quarnel embed --stub stub --archive one.zolt -o launcher
 echo "embed: $?"
 ./launcher --version
 quarnel list --module launcher
+quarnel list launcher
+echo "without --module: $?"
 quarnel embed --stub launcher --archive two.zolt -o launcher2
 quarnel list --module launcher2
 quarnel extract --module -C out launcher2
