@@ -72,8 +72,17 @@ bool GlobMatch(const std::string& pattern, const std::string& text) {
   return p == pattern.size();
 }
 
-bool ExcludedBy(const std::string& pattern, const std::string& relativePath) {
-  if (pattern.find('/') != std::string::npos) return GlobMatch(pattern, relativePath);
+bool ExcludedBy(const std::string& given, const std::string& relativePath) {
+  // "./x" is x at the top, as the shell writes a path below the current folder; a trailing "/"
+  // (a folder written as one) adds nothing.
+  std::string pattern = given;
+  bool whole = false;
+  while (pattern.compare(0, 2, "./") == 0) {
+    pattern.erase(0, 2);
+    whole = true;
+  }
+  while (pattern.size() > 1 && pattern.back() == '/') pattern.pop_back();
+  if (whole || pattern.find('/') != std::string::npos) return GlobMatch(pattern, relativePath);
   size_t start = 0;
   for (;;) {
     size_t end = relativePath.find('/', start);

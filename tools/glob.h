@@ -11,7 +11,8 @@ namespace tools {
 bool GlobMatch(const std::string& pattern, const std::string& text);
 
 // True when a path below the base folder (components separated by "/") is excluded by pattern: a
-// pattern without "/" matches any one component, a pattern with "/" the whole path.
+// pattern without "/" matches any one component, a pattern with "/" the whole path; "./" in
+// front makes it a whole path too, and a "/" at the end is dropped.
 bool ExcludedBy(const std::string& pattern, const std::string& relativePath);
 
 }  // namespace tools

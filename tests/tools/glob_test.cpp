@@ -32,6 +32,12 @@ TEST(GlobMatch, ExcludedByComponentOrPath) {
   EXPECT_FALSE(ExcludedBy("*.o", "build/x/main.c"));
   EXPECT_TRUE(ExcludedBy("docs/*", "docs/a/b.txt"));  // "*" crosses "/" as in tar
   EXPECT_FALSE(ExcludedBy("docs/*", "src/docs/a"));
+  // As the shell writes them: "./docs" is the docs at the top, "build/" a folder build anywhere.
+  EXPECT_TRUE(ExcludedBy("./docs", "docs"));
+  EXPECT_FALSE(ExcludedBy("./docs", "src/docs"));
+  EXPECT_TRUE(ExcludedBy("./docs/*.txt", "docs/a.txt"));
+  EXPECT_TRUE(ExcludedBy("build/", "src/build"));
+  EXPECT_FALSE(ExcludedBy("build/", "src/builds"));
 }
 
 }  // namespace
