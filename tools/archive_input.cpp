@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <filesystem>
 #include <system_error>
+#include <typeinfo>
 
 #include "expander/quarnel.h"
 #include "tools/exe_format/file_bytes.h"
@@ -86,7 +87,10 @@ std::unique_ptr<platform::ByteStream> OpenArchiveInput(const std::string& path, 
   ArchiveRange range;
   try {
     range = LocateEmbeddedArchive(launcher);
-  } catch (const std::exception&) {
+  } catch (const std::exception& e) {
+    // The launcher's own faults ("the module is neither ...") name the file they concern.
+    if (typeid(e) == typeid(platform::Exception))
+      throw ECommandError(Quoted(path == "-" ? "standard input" : path) + ": " + e.what());
     RethrowInEnglish(path, "");
   }
   return std::make_unique<TRangeStream>(std::move(stream), static_cast<int64_t>(range.offset),

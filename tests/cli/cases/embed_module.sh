@@ -19,6 +19,8 @@ cat out/b.txt
 echo
 quarnel list --module stub
 echo "bare stub: $?"
+quarnel list --module a.txt
+echo "not a program: $?"
 quarnel embed --stub stub --archive a.txt -o bad
 echo "not an archive: $?"
 # An archive that a launcher would fail on at the customer's is refused like list refuses it:
