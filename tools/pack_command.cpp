@@ -278,6 +278,9 @@ void PackCommand(const Options& options, CommandContext& context) {
   TPackTree tree(toStdout ? fs::path() : PathFromSystem(options.archive), options.excludes, names,
                  [&](const std::string& text) { ReportWarning(context, text); });
   for (const auto& [file, relative] : roots) tree.Add(file, relative);
+  // Every path that cannot be packed is named, and nothing is written.
+  for (const std::string& refusal : tree.Refusals()) ReportFailure(context, refusal);
+  if (!tree.Refusals().empty()) return;
   const std::vector<PackItem> items = tree.Items();
 
   const int threads = JobCount(options.jobs);

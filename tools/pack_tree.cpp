@@ -22,8 +22,14 @@ namespace {
 
 constexpr int64_t kMaxSize = std::numeric_limits<int32_t>::max();  // signed 32-bit fields
 
+// One path that cannot be packed: the walk notes it and goes on, so that one run names them all.
+class ERefusedPath : public ECommandError {
+ public:
+  using ECommandError::ECommandError;
+};
+
 [[noreturn]] void Fail(const std::string& shown, const std::string& reason) {
-  throw ECommandError("cannot pack " + Quoted(shown) + ": " + reason);
+  throw ERefusedPath("cannot pack " + Quoted(shown) + ": " + reason);
 }
 
 // The relative path's components joined by separator, without "." and empty ones: with "/" for
@@ -89,6 +95,14 @@ bool TPackTree::Excluded(const fs::path& relative) const {
 }
 
 void TPackTree::Add(const fs::path& file, const fs::path& relative) {
+  try {
+    AddPath(file, relative);
+  } catch (const ERefusedPath& e) {
+    refusals_.push_back(e.what());
+  }
+}
+
+void TPackTree::AddPath(const fs::path& file, const fs::path& relative) {
   if (Excluded(relative)) return;
   const std::string shown = SystemFromPath(file.lexically_normal());
   std::error_code ec;

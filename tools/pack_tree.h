@@ -40,8 +40,12 @@ class TPackTree {
   TPackTree(const std::filesystem::path& output, std::vector<std::string> excludes,
             const platform::TNameCodePage& names, std::function<void(const std::string&)> warn);
 
-  // Walks file (a file or folder), named relative below the base folder. Raises ECommandError.
+  // Walks file (a file or folder), named relative below the base folder. A path that cannot be
+  // packed is noted in Refusals() and the walk goes on; ECommandError for a fault that ends it
+  // (the files together too large for an archive, a folder that cannot be read).
   void Add(const std::filesystem::path& file, const std::filesystem::path& relative);
+  // The messages of the paths that cannot be packed, in walk order ("cannot pack 'x': ...").
+  const std::vector<std::string>& Refusals() const { return refusals_; }
 
   // The entries in walk order (folders depth first, names in byte order), with no empty entry
   // after the last non-empty one: such an entry would never be expanded, since the walk of the
@@ -51,6 +55,7 @@ class TPackTree {
   int64_t TotalSize() const { return total_; }
 
  private:
+  void AddPath(const std::filesystem::path& file, const std::filesystem::path& relative);
   void AddFolder(const std::filesystem::path& file, const std::filesystem::path& relative,
                  const std::string& shown);
   void AddFile(const std::filesystem::path& file, const std::filesystem::path& relative,
@@ -66,6 +71,7 @@ class TPackTree {
   std::map<std::string, std::string> folded_;  // case-folded entry name -> path shown
   std::set<std::string> windowsWarned_;        // paths warned about as names Windows refuses
   int64_t total_ = 0;                          // sizes added up
+  std::vector<std::string> refusals_;          // paths that cannot be packed, with the reason
 };
 
 }  // namespace tools

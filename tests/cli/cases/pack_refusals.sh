@@ -22,6 +22,8 @@ case_of "archive too large" 'truncate -s 1G a.bin && truncate -s 1G b.bin'
 case_of "name of 260 characters" 'mkdir -p $(printf "%0200d" 0) && printf x >$(printf "%0200d" 0)/$(printf "%059d" 0)'
 case_of "only empty files" 'rm good.txt && : >a && : >b'
 case_of "no files" 'rm good.txt'
+# Every path that cannot be packed is named in one run, in walk order; still no archive.
+case_of "three at once" 'ln -s nowhere a-link && mkfifo m-pipe && printf x >GOOD.txt'
 # Another code page holds what Windows-1252 does not.
 rm -rf t && mkdir t && printf x >"t/$(printf '\320\226.txt')"
 quarnel pack -o out.zolt -C t .
