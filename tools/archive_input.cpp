@@ -4,7 +4,6 @@
 #include <cerrno>
 #include <filesystem>
 #include <system_error>
-#include <typeinfo>
 
 #include "expander/quarnel.h"
 #include "tools/exe_format/file_bytes.h"
@@ -88,10 +87,11 @@ std::unique_ptr<platform::ByteStream> OpenArchiveInput(const std::string& path, 
   try {
     range = LocateEmbeddedArchive(launcher);
   } catch (const std::exception& e) {
-    // The launcher's own faults ("the module is neither ...") name the file they concern.
-    if (typeid(e) == typeid(platform::Exception))
-      throw ECommandError(Quoted(path == "-" ? "standard input" : path) + ": " + e.what());
-    RethrowInEnglish(path, "");
+    // In quarnel's words, and naming the file also where the launcher's own faults do not ("the
+    // module is neither ...", "not a usable PE image: ...").
+    const std::string named = Quoted(path == "-" ? "standard input" : path) + ": ";
+    const std::string message = EnglishMessage(e, path, "");
+    throw ECommandError(message.rfind(named, 0) == 0 ? message : named + message);
   }
   return std::make_unique<TRangeStream>(std::move(stream), static_cast<int64_t>(range.offset),
                                         static_cast<int64_t>(range.size));

@@ -161,7 +161,7 @@ TEST(LauncherLocate, DamagedOrBareLaunchersFailAsTheWholeFileReadDoes) {
        "Ressource MyArchiv nicht gefunden"},
   };
 
-  // The command line's lookup gives the same failure in quarnel's words.
+  // The command line's lookup gives the same failure in quarnel's words, naming the file.
   testsupport::TempDir dir;
   const std::string path = dir.Folder() + "launcher";
   for (const Case& c : cases) {
@@ -181,7 +181,8 @@ TEST(LauncherLocate, DamagedOrBareLaunchersFailAsTheWholeFileReadDoes) {
       OpenArchiveInput(path, true);
       ADD_FAILURE() << "OpenArchiveInput: no exception";
     } catch (const ECommandError& e) {
-      EXPECT_EQ(e.Message(), english);
+      EXPECT_NE(e.Message().find(english), std::string::npos) << e.Message();
+      EXPECT_EQ(e.Message().rfind("'" + path + "': ", 0), 0u) << e.Message();
     }
   }
 }
