@@ -51,15 +51,16 @@ bool WouldReplaceArchive(const std::string& archiveFile, const std::string& path
 }  // namespace
 
 std::string NameRefusal(const platform::TNameCodePage& names, const std::string& name,
-                        bool allowUnsafe) {
-  const std::string refusing = "refusing entry '" + ShownName(names, name) + "': ";
-  std::string converted;
-  if (!names.ToSystem(name, converted))
-    return refusing + "its name has a byte that code page " + std::to_string(names.CodePage()) +
-           " does not define";
-  if (std::string reason = InvalidNameReason(name); !reason.empty()) return refusing + reason;
+                        bool allowUnsafe, std::string* converted) {
+  std::string system;
+  if (!names.ToSystem(name, system))
+    return "refusing entry '" + ShownName(names, name) + "': its name has a byte that code page " +
+           std::to_string(names.CodePage()) + " does not define";
+  const auto refusing = [&] { return "refusing entry '" + PrintableName(system) + "': "; };
+  if (std::string reason = InvalidNameReason(name); !reason.empty()) return refusing() + reason;
   if (std::string reason = allowUnsafe ? "" : UnsafeNameReason(name); !reason.empty())
-    return refusing + reason + " (--unsafe-paths allows it)";
+    return refusing() + reason + " (--unsafe-paths allows it)";
+  if (converted) *converted = std::move(system);
   return {};
 }
 
@@ -68,10 +69,9 @@ TEntryTarget CheckEntryTarget(const TExtractSetup& setup, const std::string& com
   const std::string& target = setup.target;
   t.below = componentPath.compare(0, target.size(), target) == 0;
   t.name = t.below ? componentPath.substr(target.size()) : componentPath;
-  t.refusal = NameRefusal(setup.names, t.name, setup.options.unsafePaths);
-  if (!t.refusal.empty()) return t;
   std::string converted;
-  setup.names.ToSystem(t.name, converted);
+  t.refusal = NameRefusal(setup.names, t.name, setup.options.unsafePaths, &converted);
+  if (!t.refusal.empty()) return t;
   if (!setup.options.unsafePaths) {
     std::string folder = LinkLeadingOut(target, DisplayPath(converted));
     if (!folder.empty()) {

@@ -44,10 +44,11 @@ struct TEntryTarget {
 };
 
 // The refusal message for an entry name by the rules that need no file system (a byte the code
-// page leaves undefined, a name no file can have, an unsafe name unless allowUnsafe), or "".
-// test refuses by these; extract by these and the folder links.
+// page leaves undefined, a name no file can have, an unsafe name unless allowUnsafe), or "" and
+// then, when asked for, the name converted to the system's. test refuses by these; extract by
+// these and the folder links.
 std::string NameRefusal(const platform::TNameCodePage& names, const std::string& name,
-                        bool allowUnsafe);
+                        bool allowUnsafe, std::string* converted = nullptr);
 
 // The rules for the output path the component made for an entry (target + name, or the name
 // itself when it is rooted).
