@@ -11,6 +11,7 @@
 
 #include "tools/case_fold.h"
 #include "tools/glob.h"
+#include "tools/listing.h"
 #include "tools/messages.h"
 #include "tools/safe_names.h"
 #include "tools/system_path.h"
@@ -166,9 +167,12 @@ void TPackTree::AddFile(const fs::path& file, const fs::path& relative, const st
            "look-alike or '?')");
     if (component.find('\\') != std::string::npos)
       Fail(shown, "the name '" + component + "' holds a '\\', the separator of archive names");
+    // A control character: extract and test refuse the name, so no archive gets it.
+    for (char c : component)
+      if (static_cast<unsigned char>(c) < 0x20) Fail(shown, "its name holds a control character");
     const std::string problem = WindowsNameProblem(component);
     if (!problem.empty() && windowsWarned_.insert(way).second)
-      warn_(Quoted(shown) + ": " + problem + " ('" + component +
+      warn_(Quoted(shown) + ": " + problem + " ('" + PrintableName(component) +
             "'); a Windows launcher cannot write it");
   }
   const std::string utf8 = Joined(relative, '\\');

@@ -69,6 +69,16 @@ std::string InvalidNameReason(const std::string& name) {
   const size_t last = name.find_last_of("\\/");
   const std::string tail = last == std::string::npos ? name : name.substr(last + 1);
   if (tail.empty() || tail == ".") return "its name names a folder, not a file";
+  // A "." or empty folder part ("a\.\b", "a\\b"): the folder made for it would be one that is
+  // there already, and its creation fails. A separator in front (a rooted name) is the unsafe
+  // rules' matter.
+  for (size_t start = 0; last != std::string::npos && start <= last;) {
+    const size_t end = name.find_first_of("\\/", start);
+    const std::string part = name.substr(start, end - start);
+    if ((part.empty() && start > 0) || part == ".")
+      return "its name holds an empty or \".\" folder part";
+    start = end + 1;
+  }
 #ifdef _WIN32
   // Here the names go to Windows itself: one it cannot create would come out as another file
   // ("a." and "a " are both "a"), as a device, or as a hidden stream of a file. A drive letter

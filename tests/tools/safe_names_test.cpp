@@ -49,6 +49,11 @@ TEST(SafeNames, NamesNoFileCanHave) {
       {"", "its name names a folder, not a file"},
       {"dir\\", "its name names a folder, not a file"},
       {"sub/.", "its name names a folder, not a file"},
+      {"a\\.\\b.txt", "its name holds an empty or \".\" folder part"},
+      {"a\\\\b.txt", "its name holds an empty or \".\" folder part"},
+      {"./b.txt", "its name holds an empty or \".\" folder part"},
+      {"\\rooted.txt", ""},  // the unsafe rules' matter
+      {".a\\b.txt", ""},
 #ifdef _WIN32
       {"trail.", "Windows drops a trailing dot or blank from a name"},
       {"sub \\a.txt", "Windows drops a trailing dot or blank from a name"},
