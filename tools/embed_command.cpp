@@ -11,6 +11,7 @@
 #include "tools/launcher_stub.h"
 #include "tools/messages.h"
 #include "tools/output_file.h"
+#include "tools/safe_names.h"
 
 namespace tools {
 
@@ -37,9 +38,25 @@ void EmbedCommand(const Options& options, CommandContext& context) {
   expander::TQuarnel q;
   expander::TEntryReader reader(held);
   const expander::ArchiveHeader header = CheckedHeader(&q, reader, options.archive);
+  // The launcher expands every entry by the component's own rules into its folder: an entry it
+  // would write elsewhere, one no file can have, or a locked one (a launcher has no key) is
+  // refused here rather than met at the customer's.
+  const platform::TNameCodePage names(options.codePage);
+  std::vector<std::string> refusals;
   const TWalkEnd end =
-      WalkEntries(reader, held, [](const expander::EntryHeader&, const std::string&) {});
-  ReportWalkEnd(context, options.archive, end, header, platform::TNameCodePage(options.codePage));
+      WalkEntries(reader, held, [&](const expander::EntryHeader& entry, const std::string& name) {
+        std::string reason = InvalidNameReason(name);
+        if (reason.empty()) reason = UnsafeNameReason(name);
+        if (!reason.empty())
+          reason += "; the launcher would fail on it or write it elsewhere";
+        else if (entry.Locked > 0)
+          reason = "it is locked, and a launcher has no key";
+        if (!reason.empty())
+          refusals.push_back(Quoted(options.archive) + ": entry '" + ShownName(names, name) +
+                             "': " + reason);
+      });
+  for (const std::string& refusal : refusals) ReportFailure(context, refusal);
+  ReportWalkEnd(context, options.archive, end, header, names);
   if (context.failed) return;
   // Written beside the target and renamed: replacing the archive of a launcher in place cannot
   // destroy the launcher when the write fails.

@@ -24,11 +24,19 @@ echo "not a program: $?"
 quarnel embed --stub stub --archive a.txt -o bad
 echo "not an archive: $?"
 # An archive that a launcher would fail on at the customer's is refused like list refuses it:
-# cut short, with data after its entries, of a method no reader knows.
+# cut short, with data after its entries, of a method no reader knows; and so are entries the
+# launcher would write outside its folder, that no file can have, or that are locked.
 head -c 40 two.zolt >cut.zolt
 cat two.zolt a.txt >trailing.zolt
 sed 's/NON/XYZ/' two.zolt >method.zolt
-for a in cut trailing method; do
+. "$CLI_LIB"
+stored_archive escape.zolt 'ok.txt=fine' '..\evil.txt=evil' '\tmp\x=evil' 'a\.\b=dot'
+{
+  archive_header NON 3
+  entry_header locked.txt 0 3 3 1000 1
+  printf 'abc'
+} >locked.zolt
+for a in cut trailing method escape locked; do
   quarnel embed --stub stub --archive $a.zolt -o bad
   echo "$a: $?"
 done
