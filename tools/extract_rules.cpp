@@ -36,14 +36,15 @@ namespace {
 
 // True when the output path is the archive file (or the launcher it is read from): creating the
 // entry's file would empty it under the reader. Only a path whose file name is the archive's, in
-// any case, is asked about.
-bool WouldReplaceArchive(const std::string& archiveFile, const std::string& path) {
+// any case, is asked about, or every path when the archive has other hard links.
+bool WouldReplaceArchive(const TExtractSetup& setup, const std::string& path) {
+  const std::string& archiveFile = setup.archiveFile;
   if (archiveFile.empty()) return false;
   const auto fileName = [](const std::string& p) {
     const size_t slash = p.find_last_of("/\\");
     return FoldCase(slash == std::string::npos ? p : p.substr(slash + 1));
   };
-  if (fileName(archiveFile) != fileName(path)) return false;
+  if (setup.archiveLinks <= 1 && fileName(archiveFile) != fileName(path)) return false;
   std::error_code ec;
   return std::filesystem::equivalent(PathFromSystem(archiveFile), PathFromSystem(path), ec);
 }
@@ -82,7 +83,7 @@ TEntryTarget CheckEntryTarget(const TExtractSetup& setup, const std::string& com
     }
   }
   t.path = t.below ? target + converted : converted;
-  if (WouldReplaceArchive(setup.archiveFile, t.path)) {
+  if (WouldReplaceArchive(setup, t.path)) {
     t.refusal = "refusing entry '" + PrintableName(converted) +
                 "': it would overwrite the archive being read";
     t.path.clear();

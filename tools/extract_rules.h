@@ -6,6 +6,7 @@
 // ends: the paths written, the incomplete file removed, the failure reported once.
 #pragma once
 
+#include <cstdint>
 #include <exception>
 #include <string>
 #include <vector>
@@ -27,10 +28,11 @@ struct TExtractSetup {
   const Options& options;
   CommandContext& context;
   const platform::TNameCodePage& names;
-  std::string archive;      // as shown in messages
-  std::string target;       // absolute, ending in the system's separator
-  std::string shownPrefix;  // the folder as given, ending in "/" unless empty
-  std::string archiveFile;  // the file the archive is read from; empty for standard input
+  std::string archive;         // as shown in messages
+  std::string target;          // absolute, ending in the system's separator
+  std::string shownPrefix;     // the folder as given, ending in "/" unless empty
+  std::string archiveFile;     // the file the archive is read from; empty for standard input
+  uintmax_t archiveLinks = 0;  // its hard links (more than one: another name may be it)
 };
 
 // One entry as the rules leave it.

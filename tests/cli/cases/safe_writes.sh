@@ -44,3 +44,11 @@ quarnel pack -q --launcher linux -o launch/setup.run -C inner .
 cp launch/setup.run launch.kept
 quarnel extract -q --module -C launch launch/setup.run >/dev/null
 echo "own launcher: $? $(cmp -s launch/setup.run launch.kept && echo intact) $(cat launch/c.txt)"
+# The same through a hard link to the archive under an entry's name in the target folder.
+mkdir linked
+printf 'one' >linked/other.txt
+quarnel pack -q -o linked.zolt -C linked .
+rm linked/other.txt && ln linked.zolt linked/other.txt
+cp linked.zolt linked.kept
+quarnel extract -q -C linked linked.zolt >/dev/null
+echo "hard link: $? $(cmp -s linked.zolt linked.kept && echo intact)"
