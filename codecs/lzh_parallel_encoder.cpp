@@ -399,20 +399,21 @@ void TParallelLzh::ShareRoots(int64_t positions) {
 // search plus its other work would have taken equally long; the parts move halfway there, since
 // blocks differ, and none falls below a fortieth of an equal part.
 void TParallelLzh::UpdateWeights(double callerExtra) {
+  double speed[LzhMaxFinderThreads] = {};
   double speedSum = 0;
-  for (const auto& share : Shares) {
-    if (share->Took <= 0 || share->Weight <= 0) return;  // too short to tell
-    speedSum += share->Weight / share->Took;
+  for (size_t t = 0; t < Shares.size(); ++t) {
+    const TFinderShare& share = *Shares[t];
+    if (share.Took <= 0 || share.Weight <= 0) return;  // too short to tell
+    speed[t] = share.Weight / share.Took;
+    speedSum += speed[t];
   }
   // With speed v_t, finder t takes (part_t / v_t) + extra_t; equal times T for parts summing to 1
   // give T = (1 + sum of extra_t * v_t) / sum of v_t.
-  const double speed0 = Shares[0]->Weight / Shares[0]->Took;
-  const double even = (1.0 + callerExtra * speed0) / speedSum;
+  const double even = (1.0 + callerExtra * speed[0]) / speedSum;
   double weights = 0;
   for (size_t t = 0; t < Shares.size(); ++t) {
     TFinderShare& share = *Shares[t];
-    const double speed = share.Weight / share.Took;
-    const double target = (even - (t == 0 ? callerExtra : 0.0)) * speed;
+    const double target = (even - (t == 0 ? callerExtra : 0.0)) * speed[t];
     share.Weight = std::max((share.Weight + target) / 2, 0.025 / Threads);
     weights += share.Weight;
   }

@@ -104,14 +104,6 @@ std::vector<std::vector<std::string>> WantedNames(const Options& options,
   return spellings;
 }
 
-// The hard links of the archive file (0 for standard input or when it cannot be told).
-uintmax_t ArchiveLinks(const std::string& archive) {
-  if (archive == "-") return 0;
-  std::error_code ec;
-  const uintmax_t links = std::filesystem::hard_link_count(PathFromSystem(archive), ec);
-  return ec ? 0 : links;
-}
-
 // The folder as an absolute path ending in a separator, so that the component's folder climb and
 // the output paths never depend on the current folder.
 std::string AbsoluteFolder(const std::string& folder) {
@@ -349,8 +341,7 @@ void ExtractCommand(const Options& options, CommandContext& context) {
                             archive,
                             AbsoluteFolder(options.directory),
                             shownPrefix,
-                            options.archive == "-" ? std::string() : options.archive,
-                            ArchiveLinks(options.archive)};
+                            TArchiveFile(options.archive)};
   platform::TStringList wanted;  // the component replaces it by the paths written
   const std::vector<std::vector<std::string>> wantedNames =
       WantedNames(options, names, *source, wanted);

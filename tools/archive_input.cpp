@@ -66,6 +66,7 @@ std::unique_ptr<platform::ByteStream> OpenInput(const std::string& path, std::FI
 
 std::unique_ptr<platform::ByteStream> OpenArchiveInput(const std::string& path, bool module,
                                                        std::FILE* stdinFile) {
+  const std::string shown = Quoted(path == "-" ? "standard input" : path);
   std::unique_ptr<platform::ByteStream> stream = OpenInput(
       path, stdinFile, "an archive from a pipe may hold at most 2 GiB; save it to a file");
   if (!module) {
@@ -75,7 +76,7 @@ std::unique_ptr<platform::ByteStream> OpenArchiveInput(const std::string& path, 
     stream->Seek(0, platform::SeekOrigin::soBeginning);
     if ((n >= 2 && start[0] == 'M' && start[1] == 'Z') ||
         (n == 4 && start[0] == 0x7F && start[1] == 'E' && start[2] == 'L' && start[3] == 'F'))
-      throw ECommandError(Quoted(path == "-" ? "standard input" : path) +
+      throw ECommandError(shown +
                           ": not an archive but a program; --module reads the archive that a "
                           "launcher carries");
     return stream;
@@ -89,7 +90,7 @@ std::unique_ptr<platform::ByteStream> OpenArchiveInput(const std::string& path, 
   } catch (const std::exception& e) {
     // In quarnel's words, and naming the file also where the launcher's own faults do not ("the
     // module is neither ...", "not a usable PE image: ...").
-    const std::string named = Quoted(path == "-" ? "standard input" : path) + ": ";
+    const std::string named = shown + ": ";
     const std::string message = EnglishMessage(e, path, "");
     throw ECommandError(message.rfind(named, 0) == 0 ? message : named + message);
   }

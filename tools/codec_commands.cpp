@@ -26,6 +26,8 @@ namespace {
 
 // The largest input of one run: RunCodec counts its source in a signed 32-bit size.
 constexpr int64_t kMaxRunInput = std::numeric_limits<int32_t>::max();
+constexpr const char* kTooLargeForARun =
+    "it holds more than 2147483647 bytes, the most one codec run takes";
 
 }  // namespace
 
@@ -35,12 +37,9 @@ void CodecCommand(const Options& options, CommandContext& context) {
   // The run must know its source size in advance: standard input, a pipe or a device is read to
   // its end first.
   std::unique_ptr<platform::ByteStream> in =
-      OpenInput(options.input.empty() ? "-" : options.input, context.dataIn,
-                "it holds more than 2147483647 bytes, the most one codec run takes");
+      OpenInput(options.input.empty() ? "-" : options.input, context.dataIn, kTooLargeForARun);
   int64_t size = in->Size();
-  if (size > kMaxRunInput)
-    throw ECommandError(Quoted(options.input) +
-                        ": it is larger than 2147483647 bytes, the most one codec run takes");
+  if (size > kMaxRunInput) throw ECommandError(Quoted(options.input) + ": " + kTooLargeForARun);
   in->Seek(0, platform::SeekOrigin::soBeginning);
 
   // Compressed bytes on a terminal are of no use and can upset it (as gzip and xz, refused).

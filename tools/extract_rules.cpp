@@ -34,22 +34,28 @@ std::string ComponentPathFor(const std::string& target, const std::string& name)
 
 namespace {
 
-// True when the output path is the archive file (or the launcher it is read from): creating the
-// entry's file would empty it under the reader. Only a path whose file name is the archive's, in
-// any case, is asked about, or every path when the archive has other hard links.
-bool WouldReplaceArchive(const TExtractSetup& setup, const std::string& path) {
-  const std::string& archiveFile = setup.archiveFile;
-  if (archiveFile.empty()) return false;
-  const auto fileName = [](const std::string& p) {
-    const size_t slash = p.find_last_of("/\\");
-    return FoldCase(slash == std::string::npos ? p : p.substr(slash + 1));
-  };
-  if (setup.archiveLinks <= 1 && fileName(archiveFile) != fileName(path)) return false;
-  std::error_code ec;
-  return std::filesystem::equivalent(PathFromSystem(archiveFile), PathFromSystem(path), ec);
+// The file name of a path, case-folded.
+std::string FileNameKey(const std::string& path) {
+  const size_t slash = path.find_last_of("/\\");
+  return FoldCase(slash == std::string::npos ? path : path.substr(slash + 1));
 }
 
 }  // namespace
+
+TArchiveFile::TArchiveFile(const std::string& path) {
+  if (path == "-") return;
+  path_ = path;
+  nameKey_ = FileNameKey(path);
+  std::error_code ec;
+  const uintmax_t links = std::filesystem::hard_link_count(PathFromSystem(path), ec);
+  linked_ = !ec && links > 1;
+}
+
+bool TArchiveFile::IsAt(const std::string& path) const {
+  if (path_.empty() || (!linked_ && FileNameKey(path) != nameKey_)) return false;
+  std::error_code ec;
+  return std::filesystem::equivalent(PathFromSystem(path_), PathFromSystem(path), ec);
+}
 
 std::string NameRefusal(const platform::TNameCodePage& names, const std::string& name,
                         bool allowUnsafe, std::string* converted) {
@@ -83,7 +89,7 @@ TEntryTarget CheckEntryTarget(const TExtractSetup& setup, const std::string& com
     }
   }
   t.path = t.below ? target + converted : converted;
-  if (WouldReplaceArchive(setup, t.path)) {
+  if (setup.archiveFile.IsAt(t.path)) {
     t.refusal = "refusing entry '" + PrintableName(converted) +
                 "': it would overwrite the archive being read";
     t.path.clear();

@@ -6,7 +6,6 @@
 // ends: the paths written, the incomplete file removed, the failure reported once.
 #pragma once
 
-#include <cstdint>
 #include <exception>
 #include <string>
 #include <vector>
@@ -23,16 +22,30 @@ namespace tools {
 // undefined is shown as "?".
 std::string ShownName(const platform::TNameCodePage& names, const std::string& raw);
 
+// The file an archive is read from, so that no entry is written over it: a path whose file name
+// is its own (in any case), or any path when it has other hard links, is compared with it.
+class TArchiveFile {
+ public:
+  // path "-" (standard input): no file.
+  explicit TArchiveFile(const std::string& path);
+  // True when creating a file at path would empty the archive under the reader.
+  bool IsAt(const std::string& path) const;
+
+ private:
+  std::string path_;     // empty for standard input
+  std::string nameKey_;  // its file name, case-folded
+  bool linked_ = false;  // it has other hard links
+};
+
 // The settings of one extract run that the rules and the failure report need.
 struct TExtractSetup {
   const Options& options;
   CommandContext& context;
   const platform::TNameCodePage& names;
-  std::string archive;         // as shown in messages
-  std::string target;          // absolute, ending in the system's separator
-  std::string shownPrefix;     // the folder as given, ending in "/" unless empty
-  std::string archiveFile;     // the file the archive is read from; empty for standard input
-  uintmax_t archiveLinks = 0;  // its hard links (more than one: another name may be it)
+  std::string archive;       // as shown in messages
+  std::string target;        // absolute, ending in the system's separator
+  std::string shownPrefix;   // the folder as given, ending in "/" unless empty
+  TArchiveFile archiveFile;  // the file the archive is read from
 };
 
 // One entry as the rules leave it.

@@ -167,9 +167,8 @@ void TPackTree::AddFile(const fs::path& file, const fs::path& relative, const st
            "look-alike or '?')");
     if (component.find('\\') != std::string::npos)
       Fail(shown, "the name '" + component + "' holds a '\\', the separator of archive names");
-    // A control character: extract and test refuse the name, so no archive gets it.
-    for (char c : component)
-      if (static_cast<unsigned char>(c) < 0x20) Fail(shown, "its name holds a control character");
+    // A name extract and test refuse (a control character) goes into no archive.
+    if (std::string reason = InvalidNameReason(component); !reason.empty()) Fail(shown, reason);
     const std::string problem = WindowsNameProblem(component);
     if (!problem.empty() && windowsWarned_.insert(way).second)
       warn_(Quoted(shown) + ": " + problem + " ('" + PrintableName(component) +
