@@ -25,6 +25,10 @@
 #include "codecs/lzh_symbol_coder.h"
 #include "platform/exceptions.h"
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace codecs {
 
 namespace {
@@ -38,6 +42,49 @@ double Seconds() {
 
 constexpr uint8_t kNotMine = 0xFF;  // match length of a position another finder inserts
 constexpr unsigned kMask = LzhWindowSize - 1;
+constexpr int kWord = 64;  // steps whose deletions and insertions are found at once
+
+// Bit k (k < 64) set when parent[k] is a node, that is, position k is in a tree.
+inline uint64_t InTreeMask(const uint16_t* parent) {
+#if defined(__SSE2__)
+  const __m128i none = _mm_set1_epi16(static_cast<short>(LzhNoNode));
+  uint64_t free = 0;
+  for (int k = 0; k < kWord; k += 16) {
+    const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(parent + k));
+    const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(parent + k + 8));
+    const __m128i eq = _mm_packs_epi16(_mm_cmpeq_epi16(a, none), _mm_cmpeq_epi16(b, none));
+    free |= static_cast<uint64_t>(static_cast<unsigned>(_mm_movemask_epi8(eq))) << k;
+  }
+  return ~free;
+#else
+  uint64_t in = 0;
+  for (int k = 0; k < kWord; ++k) in |= static_cast<uint64_t>(parent[k] != LzhNoNode) << k;
+  return in;
+#endif
+}
+
+// Bit k (k < 64) set when roots[k] lies in [begin, end); roots run 0..4095.
+inline uint64_t RootRangeMask(const uint16_t* roots, unsigned begin, unsigned end) {
+#if defined(__SSE2__)
+  const __m128i below = _mm_set1_epi16(static_cast<short>(begin) - 1);
+  const __m128i above = _mm_set1_epi16(static_cast<short>(end));
+  uint64_t in = 0;
+  for (int k = 0; k < kWord; k += 16) {
+    const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(roots + k));
+    const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(roots + k + 8));
+    const __m128i ina = _mm_and_si128(_mm_cmpgt_epi16(a, below), _mm_cmplt_epi16(a, above));
+    const __m128i inb = _mm_and_si128(_mm_cmpgt_epi16(b, below), _mm_cmplt_epi16(b, above));
+    in |= static_cast<uint64_t>(static_cast<unsigned>(_mm_movemask_epi8(_mm_packs_epi16(ina, inb))))
+          << k;
+  }
+  return in;
+#else
+  uint64_t in = 0;
+  for (int k = 0; k < kWord; ++k)
+    in |= static_cast<uint64_t>((roots[k] >= begin) & (roots[k] < end)) << k;
+  return in;
+#endif
+}
 
 // One finder's trees, its copy of the window and the matches of its positions in the
 // two blocks in work (the one being found and the one being parsed).
@@ -48,6 +95,8 @@ struct TFinderShare {
   std::unique_ptr<uint16_t[]> Offset[2];  // by block parity: its offset, when Len is 3..60
   double Took = 0;                        // seconds of its search in the last block
   double Weight = 0;                      // its part of the next block's positions (0..1)
+  unsigned RootBegin = 0;                 // the run of roots it owns in the block (0..4096;
+  unsigned RootEnd = 0;                   // root - LzhFirstRoot), as Owner says
 
   void Store(unsigned fill, uint8_t v) {
     Window[fill] = v;
@@ -81,7 +130,7 @@ class TParallelLzh {
   // Calling thread.
   void ReadUpTo(int64_t want);
   bool TakeSourceByte(uint8_t& b);
-  void CountRoots(int64_t begin, int64_t end);
+  void CountRoots(int64_t begin, int64_t end, int parity);
   void ShareRoots(int64_t positions);
   void MoveTree(unsigned root, TFinderShare& from, TFinderShare& to);
   void Dispatch();
@@ -98,6 +147,9 @@ class TParallelLzh {
   std::unique_ptr<uint8_t[]> Ring;
   int64_t RingMask;
   std::vector<std::unique_ptr<TFinderShare>> Shares;
+  // By block parity: the root (root - LzhFirstRoot) of each position of the block, exact where
+  // its first three bytes are input bytes (CountRoots).
+  std::unique_ptr<uint16_t[]> Roots[2];
   uint8_t Owner[LzhRootCount] = {};  // finder of each root (root - LzhFirstRoot)
 
   // What only the calling thread writes, on cache lines of its own: the finders read the
@@ -139,6 +191,10 @@ TParallelLzh::~TParallelLzh() {
 bool TParallelLzh::Start() {
   Ring.reset(new (std::nothrow) uint8_t[RingMask + 1]);
   if (!Ring) return false;
+  for (auto& roots : Roots) {
+    roots.reset(new (std::nothrow) uint16_t[BlockLen]);
+    if (!roots) return false;
+  }
   for (int t = 0; t < Threads; ++t) {
     // Value-initialised: the window and the trees' tables start as zeros, as the one-thread
     // encoder's do.
@@ -266,60 +322,82 @@ void TParallelLzh::FindBlock(int me) {
     pendingAt = at;
   };
 
+  // One step, whole: its root from the window (past the input's end the last roots take window
+  // bytes left there).
+  auto stepAt = [&](int64_t at) {
+    if (pending >= 0 && at - pendingAt > kLongestWait) insertPending();
+    deleteAt(at);
+    if (at < storeEnd) storeAt(at);
+    const unsigned pos = static_cast<unsigned>(at + LzhWindowStart) & kMask;
+    const unsigned root = f.SelectRoot(static_cast<int>(pos));
+    if (rootOwner[root - LzhFirstRoot] != owner)
+      len[at - b.Begin] = kNotMine;
+    else
+      insertAt(at, root);
+  };
+
   // Words of 64 steps that store a byte each and whose roots come from input bytes: which
   // steps delete (their position is in a tree of this finder) and which insert are found first,
   // without a branch, and only those steps are visited. A position that leaves its tree during
   // the word (taken over by an equal string) is still visited, and its deletion finds it in no
-  // tree. The bytes of the steps between are stored just before the next visited step.
-  constexpr int kWord = 64;
+  // tree. The bytes of the steps between are stored just before the next visited step. A word
+  // starts where the positions it deletes start a run of 64 in the window.
+  //
+  // Storing again the bytes of steps already taken writes the bytes that are there, so the
+  // bytes up to a step go in as whole words of eight steps ending at it. That takes a word's
+  // window bytes and the input bytes they come from in one piece each: true unless its steps
+  // store at the window's start (whose bytes have a mirror, and whose word before lies at the
+  // window's end) or the input bytes run over the ring's end; such a word stores byte by byte.
+  const uint16_t* const roots = Roots[b.Parity].get() - b.Begin;
+  // Stores of steps e - 7..e, e >= 8 steps past the window's start.
+  auto storeEight = [&](int64_t e) {
+    uint64_t v;
+    std::memcpy(&v, ring + ((e + LzhMaxMatch - 8) & ringMask), sizeof v);
+    std::memcpy(w.Window + (static_cast<unsigned>(e - 8) & kMask), &v, sizeof v);
+  };
+  for (; a < b.End && ((a - 1) & (kWord - 1)) != 0; ++a) stepAt(a);
   while (a + kWord <= storeEnd) {
     if (pending >= 0 && a + kWord - pendingAt > kLongestWait) insertPending();
-    uint64_t deletes = 0, inserts = 0;
-    for (int k = 0; k < kWord; ++k) {
-      const int64_t at = a + k;
-      const unsigned fill = static_cast<unsigned>(at - 1) & kMask;
-      deletes |= static_cast<uint64_t>(f.MatchParent[fill] != LzhNoNode) << k;
-      // Window bytes at, at + 1 and at + 2 when step at inserts: stored by then, from the input.
-      const unsigned x = ring[(at + 1) & ringMask] ^ ring[(at + 2) & ringMask];
-      const unsigned root = ring[at & ringMask] + 256u * ((x ^ (x >> 4)) & 15);
-      inserts |= static_cast<uint64_t>(rootOwner[root] == owner) << k;
-    }
+    const unsigned fill0 = static_cast<unsigned>(a - 1) & kMask;
+    const uint64_t deletes = InTreeMask(f.MatchParent + fill0);
+    const uint64_t inserts = RootRangeMask(roots + a, w.RootBegin, w.RootEnd);
     std::memset(len + (a - b.Begin), kNotMine, kWord);
     int64_t stored = a;  // steps before it have stored their byte
+    const bool whole = fill0 != 0 && ((a + LzhMaxMatch - 9) & ~ringMask) ==
+                                         ((a + kWord + LzhMaxMatch - 2) & ~ringMask);
     for (uint64_t visit = deletes | inserts; visit != 0; visit &= visit - 1) {
       const int k = __builtin_ctzll(visit);
       const int64_t at = a + k;
-      // The bytes of the three steps before: stored again when they are in already (the same
-      // bytes), so that a short gap costs no loop whose length the processor cannot foresee.
-      // Steps before the word's first one are in.
-      storeAt(std::max(at - 3, a - 1));
-      storeAt(std::max(at - 2, a - 1));
-      storeAt(std::max(at - 1, a - 1));
-      for (; stored < at - 3; ++stored) storeAt(stored);
-      if ((deletes >> k) & 1) deleteAt(at);
-      storeAt(at);
-      stored = at + 1;
-      if ((inserts >> k) & 1) {
-        const unsigned pos = static_cast<unsigned>(at + LzhWindowStart) & kMask;
-        insertAt(at, f.SelectRoot(static_cast<int>(pos)));
+      if (whole) {
+        for (; stored + 8 < at; stored += 8) storeEight(stored + 7);
+        storeEight(at - 1);
+        if ((deletes >> k) & 1) deleteAt(at);
+        w.Window[fill0 + static_cast<unsigned>(k)] = ring[(at + LzhMaxMatch - 1) & ringMask];
+      } else {
+        // The bytes of the three steps before: stored again when they are in already, so that
+        // a short gap costs no loop whose length the processor cannot foresee. Steps before the
+        // word's first one are in.
+        storeAt(std::max(at - 3, a - 1));
+        storeAt(std::max(at - 2, a - 1));
+        storeAt(std::max(at - 1, a - 1));
+        for (; stored < at - 3; ++stored) storeAt(stored);
+        if ((deletes >> k) & 1) deleteAt(at);
+        storeAt(at);
       }
+      stored = at + 1;
+      if ((inserts >> k) & 1) insertAt(at, roots[at] + LzhFirstRoot);
     }
-    for (; stored < a + kWord; ++stored) storeAt(stored);
+    if (whole) {
+      for (; stored + 8 < a + kWord; stored += 8) storeEight(stored + 7);
+      storeEight(a + kWord - 1);
+    } else {
+      for (; stored < a + kWord; ++stored) storeAt(stored);
+    }
     a += kWord;
   }
   // The rest step by step: the end of the block, and the last steps of the input, which store
   // nothing and whose last roots take window bytes past the input.
-  for (; a < b.End; ++a) {
-    if (pending >= 0 && a - pendingAt > kLongestWait) insertPending();
-    deleteAt(a);
-    if (a < storeEnd) storeAt(a);
-    const unsigned pos = static_cast<unsigned>(a + LzhWindowStart) & kMask;
-    const unsigned root = f.SelectRoot(static_cast<int>(pos));
-    if (rootOwner[root - LzhFirstRoot] != owner)
-      len[a - b.Begin] = kNotMine;
-    else
-      insertAt(a, root);
-  }
+  for (; a < b.End; ++a) stepAt(a);
   if (pending >= 0) insertPending();
   w.Took = Seconds() - started;
 }
@@ -358,17 +436,40 @@ void TParallelLzh::ReadUpTo(int64_t want) {
   }
 }
 
-// Counts the positions of a block by root, from the first three input bytes of each (the last
-// two positions of the input look past it; a rough root is good enough for sharing out).
-void TParallelLzh::CountRoots(int64_t begin, int64_t end) {
+// Finds the root of each position of a block, from the first three input bytes of each (the
+// last two positions of the input look past it; a rough root is good enough for sharing out,
+// and the finders take those from their windows), and counts the positions by root.
+void TParallelLzh::CountRoots(int64_t begin, int64_t end, int parity) {
   const uint8_t* const ring = Ring.get();
+  uint16_t* const roots = Roots[parity].get() - begin;
   std::memset(RootCount, 0, sizeof RootCount);
   const int64_t exact = std::min(end, Avail - 2);
-  for (int64_t a = begin; a < exact; ++a) {
-    const unsigned x = ring[(a + 1) & RingMask] ^ ring[(a + 2) & RingMask];
-    ++RootCount[ring[a & RingMask] + 256u * ((x ^ (x >> 4)) & 15)];
+  int64_t a = begin;
+#if defined(__SSE2__)
+  // Sixteen positions at a time while their 18 bytes lie in one piece of the ring.
+  for (; a + 16 <= exact && (a & ~RingMask) == ((a + 17) & ~RingMask); a += 16) {
+    const uint8_t* const s = ring + (a & RingMask);
+    const __m128i s0 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s));
+    const __m128i x = _mm_xor_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(s + 1)),
+                                    _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + 2)));
+    // Per byte (x ^ (x >> 4)) & 15: the bits that the 16-bit shift moves across bytes are
+    // masked off.
+    const __m128i h = _mm_and_si128(_mm_xor_si128(x, _mm_srli_epi16(x, 4)), _mm_set1_epi8(15));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(roots + a), _mm_unpacklo_epi8(s0, h));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(roots + a + 8), _mm_unpackhi_epi8(s0, h));
+    for (int k = 0; k < 16; ++k) ++RootCount[roots[a + k]];
   }
-  for (int64_t a = std::max(begin, exact); a < end; ++a) ++RootCount[ring[a & RingMask]];
+#endif
+  for (; a < exact; ++a) {
+    const unsigned x = ring[(a + 1) & RingMask] ^ ring[(a + 2) & RingMask];
+    const unsigned root = ring[a & RingMask] + 256u * ((x ^ (x >> 4)) & 15);
+    roots[a] = static_cast<uint16_t>(root);
+    ++RootCount[root];
+  }
+  for (a = std::max(begin, exact); a < end; ++a) {
+    roots[a] = ring[a & RingMask];
+    ++RootCount[roots[a]];
+  }
 }
 
 // Shares the roots out for a block of `positions` counted by CountRoots, in runs of the root
@@ -380,17 +481,24 @@ void TParallelLzh::ShareRoots(int64_t positions) {
   double sum = 0;
   double cut = 0;  // where finder t's run ends, in positions of the block
   int t = 0;
-  auto share = [&](int finder) { return Shares[static_cast<size_t>(finder)]->Weight; };
-  cut = total * share(0);
+  auto share = [&](int finder) -> TFinderShare& { return *Shares[static_cast<size_t>(finder)]; };
+  cut = total * share(0).Weight;
+  share(0).RootBegin = 0;
   for (unsigned r = 0; r < LzhRootCount; ++r) {
     sum += RootCount[r];
     if (Owner[r] != t) {
-      MoveTree(r, *Shares[Owner[r]], *Shares[static_cast<size_t>(t)]);
+      MoveTree(r, *Shares[Owner[r]], share(t));
       Owner[r] = static_cast<uint8_t>(t);
     }
     // The run of finder t ends once the positions so far reach its share of the block.
-    if (t < Threads - 1 && sum >= cut) cut += total * share(++t);
+    if (t < Threads - 1 && sum >= cut) {
+      share(t).RootEnd = r + 1;
+      share(++t).RootBegin = r + 1;
+      cut += total * share(t).Weight;
+    }
   }
+  share(t).RootEnd = LzhRootCount;
+  while (++t < Threads) share(t).RootBegin = share(t).RootEnd = LzhRootCount;
 }
 
 // The parts of the finders after a block, so that all of them end the next block together: the
@@ -502,7 +610,7 @@ void TParallelLzh::Run() {
   int64_t begin = 0;
   int64_t end = std::min(BlockLen, Length());
   int parity = 0;
-  CountRoots(begin, end);
+  CountRoots(begin, end, parity);
   for (;;) {
     ShareRoots(end - begin);
     Block.Begin = begin;
@@ -520,7 +628,7 @@ void TParallelLzh::Run() {
     if (end != Length()) {
       ReadUpTo(next + BlockLen + LzhMaxMatch - 1);
       nextEnd = std::min(next + BlockLen, Length());
-      CountRoots(next, nextEnd);
+      CountRoots(next, nextEnd, parity ^ 1);
     }
     const double extra = Seconds() - started;
     FindBlock(0);

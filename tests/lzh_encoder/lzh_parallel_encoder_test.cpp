@@ -131,8 +131,11 @@ std::vector<Case> Cases(size_t block) {
   return cases;
 }
 
+// Blocks of 64 positions are searched step by step; from 256 on, in words of 64 steps, and with
+// 256 the ring of four blocks runs over its end every fourth block, where a word stores its
+// bytes one by one.
 TEST(LzhParallelStream, SameStreamAsOneThreadForEveryThreadCount) {
-  for (int block : {64, 4096}) {
+  for (int block : {64, 256, 4096}) {
     for (const Case& c : Cases(static_cast<size_t>(block))) {
       const Coded want = OneThread(c.data);
       for (int threads : {1, 2, 3, 8})
