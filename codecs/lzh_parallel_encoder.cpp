@@ -86,6 +86,31 @@ inline uint64_t RootRangeMask(const uint16_t* roots, unsigned begin, unsigned en
 #endif
 }
 
+// The roots (root - LzhFirstRoot) of the 64 positions from a, from their first three bytes,
+// which are input bytes at ring[(a + k) & ringMask], k < 66.
+inline void RootsOfWord(const uint8_t* ring, int64_t ringMask, int64_t a, uint16_t* roots) {
+#if defined(__SSE2__)
+  if ((a & ~ringMask) == ((a + kWord + 1) & ~ringMask)) {
+    const uint8_t* const s = ring + (a & ringMask);
+    for (int k = 0; k < kWord; k += 16) {
+      const __m128i s0 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + k));
+      const __m128i x = _mm_xor_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(s + k + 1)),
+                                      _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + k + 2)));
+      // Per byte (x ^ (x >> 4)) & 15: the bits that the 16-bit shift moves across bytes are
+      // masked off.
+      const __m128i h = _mm_and_si128(_mm_xor_si128(x, _mm_srli_epi16(x, 4)), _mm_set1_epi8(15));
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(roots + k), _mm_unpacklo_epi8(s0, h));
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(roots + k + 8), _mm_unpackhi_epi8(s0, h));
+    }
+    return;
+  }
+#endif
+  for (int k = 0; k < kWord; ++k) {
+    const unsigned x = ring[(a + k + 1) & ringMask] ^ ring[(a + k + 2) & ringMask];
+    roots[k] = static_cast<uint16_t>(ring[(a + k) & ringMask] + 256u * ((x ^ (x >> 4)) & 15));
+  }
+}
+
 // One finder's trees, its copy of the window and the matches of its positions in the
 // two blocks in work (the one being found and the one being parsed).
 struct TFinderShare {
@@ -130,7 +155,7 @@ class TParallelLzh {
   // Calling thread.
   void ReadUpTo(int64_t want);
   bool TakeSourceByte(uint8_t& b);
-  void CountRoots(int64_t begin, int64_t end, int parity);
+  void CountRoots(int64_t begin, int64_t end);
   void ShareRoots(int64_t positions);
   void MoveTree(unsigned root, TFinderShare& from, TFinderShare& to);
   void Dispatch();
@@ -147,9 +172,6 @@ class TParallelLzh {
   std::unique_ptr<uint8_t[]> Ring;
   int64_t RingMask;
   std::vector<std::unique_ptr<TFinderShare>> Shares;
-  // By block parity: the root (root - LzhFirstRoot) of each position of the block, exact where
-  // its first three bytes are input bytes (CountRoots).
-  std::unique_ptr<uint16_t[]> Roots[2];
   uint8_t Owner[LzhRootCount] = {};  // finder of each root (root - LzhFirstRoot)
 
   // What only the calling thread writes, on cache lines of its own: the finders read the
@@ -191,10 +213,6 @@ TParallelLzh::~TParallelLzh() {
 bool TParallelLzh::Start() {
   Ring.reset(new (std::nothrow) uint8_t[RingMask + 1]);
   if (!Ring) return false;
-  for (auto& roots : Roots) {
-    roots.reset(new (std::nothrow) uint16_t[BlockLen]);
-    if (!roots) return false;
-  }
   for (int t = 0; t < Threads; ++t) {
     // Value-initialised: the window and the trees' tables start as zeros, as the one-thread
     // encoder's do.
@@ -348,7 +366,6 @@ void TParallelLzh::FindBlock(int me) {
   // window bytes and the input bytes they come from in one piece each: true unless its steps
   // store at the window's start (whose bytes have a mirror, and whose word before lies at the
   // window's end) or the input bytes run over the ring's end; such a word stores byte by byte.
-  const uint16_t* const roots = Roots[b.Parity].get() - b.Begin;
   // Stores of steps e - 7..e, e >= 8 steps past the window's start.
   auto storeEight = [&](int64_t e) {
     uint64_t v;
@@ -360,7 +377,9 @@ void TParallelLzh::FindBlock(int me) {
     if (pending >= 0 && a + kWord - pendingAt > kLongestWait) insertPending();
     const unsigned fill0 = static_cast<unsigned>(a - 1) & kMask;
     const uint64_t deletes = InTreeMask(f.MatchParent + fill0);
-    const uint64_t inserts = RootRangeMask(roots + a, w.RootBegin, w.RootEnd);
+    uint16_t roots[kWord];
+    RootsOfWord(ring, ringMask, a, roots);
+    const uint64_t inserts = RootRangeMask(roots, w.RootBegin, w.RootEnd);
     std::memset(len + (a - b.Begin), kNotMine, kWord);
     int64_t stored = a;  // steps before it have stored their byte
     const bool whole = fill0 != 0 && ((a + LzhMaxMatch - 9) & ~ringMask) ==
@@ -385,7 +404,7 @@ void TParallelLzh::FindBlock(int me) {
         storeAt(at);
       }
       stored = at + 1;
-      if ((inserts >> k) & 1) insertAt(at, roots[at] + LzhFirstRoot);
+      if ((inserts >> k) & 1) insertAt(at, roots[k] + LzhFirstRoot);
     }
     if (whole) {
       for (; stored + 8 < a + kWord; stored += 8) storeEight(stored + 7);
@@ -436,40 +455,22 @@ void TParallelLzh::ReadUpTo(int64_t want) {
   }
 }
 
-// Finds the root of each position of a block, from the first three input bytes of each (the
-// last two positions of the input look past it; a rough root is good enough for sharing out,
-// and the finders take those from their windows), and counts the positions by root.
-void TParallelLzh::CountRoots(int64_t begin, int64_t end, int parity) {
+// Counts the positions of a block by root, from the first three input bytes of each (the last
+// two positions of the input look past it; a rough root is good enough for sharing out).
+void TParallelLzh::CountRoots(int64_t begin, int64_t end) {
   const uint8_t* const ring = Ring.get();
-  uint16_t* const roots = Roots[parity].get() - begin;
   std::memset(RootCount, 0, sizeof RootCount);
   const int64_t exact = std::min(end, Avail - 2);
   int64_t a = begin;
-#if defined(__SSE2__)
-  // Sixteen positions at a time while their 18 bytes lie in one piece of the ring.
-  for (; a + 16 <= exact && (a & ~RingMask) == ((a + 17) & ~RingMask); a += 16) {
-    const uint8_t* const s = ring + (a & RingMask);
-    const __m128i s0 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s));
-    const __m128i x = _mm_xor_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(s + 1)),
-                                    _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + 2)));
-    // Per byte (x ^ (x >> 4)) & 15: the bits that the 16-bit shift moves across bytes are
-    // masked off.
-    const __m128i h = _mm_and_si128(_mm_xor_si128(x, _mm_srli_epi16(x, 4)), _mm_set1_epi8(15));
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(roots + a), _mm_unpacklo_epi8(s0, h));
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(roots + a + 8), _mm_unpackhi_epi8(s0, h));
-    for (int k = 0; k < 16; ++k) ++RootCount[roots[a + k]];
+  for (uint16_t roots[kWord]; a + kWord <= exact; a += kWord) {
+    RootsOfWord(ring, RingMask, a, roots);
+    for (const uint16_t root : roots) ++RootCount[root];
   }
-#endif
   for (; a < exact; ++a) {
     const unsigned x = ring[(a + 1) & RingMask] ^ ring[(a + 2) & RingMask];
-    const unsigned root = ring[a & RingMask] + 256u * ((x ^ (x >> 4)) & 15);
-    roots[a] = static_cast<uint16_t>(root);
-    ++RootCount[root];
+    ++RootCount[ring[a & RingMask] + 256u * ((x ^ (x >> 4)) & 15)];
   }
-  for (a = std::max(begin, exact); a < end; ++a) {
-    roots[a] = ring[a & RingMask];
-    ++RootCount[roots[a]];
-  }
+  for (a = std::max(begin, exact); a < end; ++a) ++RootCount[ring[a & RingMask]];
 }
 
 // Shares the roots out for a block of `positions` counted by CountRoots, in runs of the root
@@ -610,7 +611,7 @@ void TParallelLzh::Run() {
   int64_t begin = 0;
   int64_t end = std::min(BlockLen, Length());
   int parity = 0;
-  CountRoots(begin, end, parity);
+  CountRoots(begin, end);
   for (;;) {
     ShareRoots(end - begin);
     Block.Begin = begin;
@@ -628,7 +629,7 @@ void TParallelLzh::Run() {
     if (end != Length()) {
       ReadUpTo(next + BlockLen + LzhMaxMatch - 1);
       nextEnd = std::min(next + BlockLen, Length());
-      CountRoots(next, nextEnd, parity ^ 1);
+      CountRoots(next, nextEnd);
     }
     const double extra = Seconds() - started;
     FindBlock(0);
