@@ -71,9 +71,13 @@ class ByteStream {
 // fmCreateEntryWritable: fmCreateEntry for a path where the caller has just found that no
 // read-only file is in the way (there is no file, or one it could open for writing); Windows
 // then does not ask for the path's attributes a second time.
+// fmOpenReadFile: fmOpenRead for a file whose bytes are taken as they stand, such as one to be
+// packed: on POSIX the open does not wait for a FIFO's writer, and anything but a regular file
+// at the path (a FIFO, device, socket or folder) is refused (errno EISDIR for a folder, else
+// ENODEV). Windows opens it as fmOpenRead.
 class TFileStream : public ByteStream {
  public:
-  enum Mode { fmCreate, fmOpenRead, fmCreateEntry, fmCreateEntryWritable };
+  enum Mode { fmCreate, fmOpenRead, fmCreateEntry, fmCreateEntryWritable, fmOpenReadFile };
   // A stream with no file yet: Open gives it one.
   TFileStream() noexcept;
   // Creates or opens the file; on a fault the stream stays without a file.

@@ -10,6 +10,7 @@
 // -m each entry is coded with LZH, or with RLE where LZH does not make it smaller.
 #include <array>
 #include <atomic>
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
@@ -77,6 +78,14 @@ void InEntry(const PackItem& item, Fn&& fn) {
     // failing read).
     throw ECommandError("cannot pack " + Quoted(item.shown) +
                         ": it ended early while being read (did it change?)");
+  } catch (const platform::EFOpenError&) {
+#if !defined(_WIN32)
+    // The walk found a regular file; a folder, FIFO or device stands there now.
+    if (errno == EISDIR || errno == ENODEV)
+      throw ECommandError("cannot pack " + Quoted(item.shown) +
+                          ": it is no longer a regular file (did it change?)");
+#endif
+    RethrowInEnglish("", item.shown);
   } catch (const std::exception&) {
     RethrowInEnglish("", item.shown);
   }
@@ -151,10 +160,13 @@ int64_t WriteArchive(platform::ByteStream& out, const std::vector<PackItem>& ite
         own.Progress = [&stop](int32_t&) {
           if (stop) throw EInterrupted();
         };
-        const expander::EntryHeader header =
-            own.AddFile(items[i].path, items[i].name, entryOptions);
-        coded->expandedSize = header.ExpandedSize;
-        coded->method = header.MethodCode;
+        // Its faults are put in words here: their reason is in this thread's errno.
+        InEntry(items[i], [&] {
+          const expander::EntryHeader header =
+              own.AddFile(items[i].path, items[i].name, entryOptions);
+          coded->expandedSize = header.ExpandedSize;
+          coded->method = header.MethodCode;
+        });
         return coded;
       });
   const int64_t budget = kBudgetPerThread * threads;

@@ -17,9 +17,10 @@ namespace platform {
 TFileStream::TFileStream() noexcept : handle_(-1) {}
 
 Fault TFileStream::Open(const std::string& path, Mode mode) {
-  const Fault failed =
-      Fault(mode == fmOpenRead ? FaultKind::kOpenError : FaultKind::kCreateError, path)
-          .WithPath(path);
+  const Fault failed = Fault(mode == fmOpenRead || mode == fmOpenReadFile ? FaultKind::kOpenError
+                                                                          : FaultKind::kCreateError,
+                             path)
+                           .WithPath(path);
   if (handle_ >= 0) return failed;  // a stream holds one file
   // A name is taken up to a NUL byte: the file would be another one. No file has such a name.
   if (path.find('\0') != std::string::npos) {
@@ -39,6 +40,26 @@ Fault TFileStream::Open(const std::string& path, Mode mode) {
       do {
         fd = open(native.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
       } while (fd < 0 && errno == EINTR);
+  } else if (mode == fmOpenReadFile) {
+    // Without O_NONBLOCK the open of a FIFO waits until some program opens it for writing.
+    do {
+      fd = open(native.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+    } while (fd < 0 && errno == EINTR);
+    if (fd >= 0) {
+      struct stat st;
+      int err = 0;
+      if (fstat(fd, &st) != 0)
+        err = errno;
+      else if (!S_ISREG(st.st_mode))
+        err = S_ISDIR(st.st_mode) ? EISDIR : ENODEV;
+      else if (fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK) != 0)
+        err = errno;
+      if (err != 0) {
+        close(fd);
+        fd = -1;
+        errno = err;
+      }
+    }
   } else {
     do {
       fd = open(native.c_str(), O_RDONLY | O_CLOEXEC);

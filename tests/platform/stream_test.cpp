@@ -1,4 +1,4 @@
-// Streams: read counts, write-all, seeking, CopyFrom, and the file stream's create mode.
+// Streams: read counts, write-all, seeking, CopyFrom, and the file stream's open modes.
 #include "platform/stream.h"
 
 #include <gtest/gtest.h>
@@ -6,8 +6,10 @@
 #include <sys/stat.h>
 #ifndef _WIN32
 #include <sys/sysmacros.h>
+#include <unistd.h>
 #endif
 
+#include <cerrno>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -276,6 +278,36 @@ TEST(FileStream, EntryFileRefusesADevice) {
   struct stat st;
   ASSERT_EQ(lstat(device.c_str(), &st), 0);
   EXPECT_TRUE(S_ISCHR(st.st_mode));
+}
+
+// A file read as it stands (one to be packed) is a regular file, also through a link. A FIFO
+// there is refused at once: an open that waited for a writer would hold the reader for good.
+TEST(FileStream, OpenReadFileTakesOnlyRegularFiles) {
+  testsupport::TempDir dir;
+  const std::string file = dir.Folder() + "f.bin";
+  const std::string link = dir.Folder() + "link";
+  const std::string fifo = dir.Folder() + "fifo";
+  const std::string folder = dir.Folder() + "sub";
+  { TFileStream(file, TFileStream::fmCreate).WriteBuffer("abc", 3); }
+  ASSERT_EQ(symlink(file.c_str(), link.c_str()), 0);
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  ASSERT_TRUE(std::filesystem::create_directory(folder));
+  const struct {
+    std::string path;
+    int error;  // 0: opens
+  } cases[] = {{file, 0}, {link, 0}, {fifo, ENODEV}, {folder, EISDIR}, {"/dev/null", ENODEV}};
+  for (const auto& c : cases) {
+    TFileStream f;
+    errno = 0;
+    const Fault fault = f.Open(c.path, TFileStream::fmOpenReadFile);
+    if (c.error == 0) {
+      EXPECT_FALSE(fault) << c.path;
+      EXPECT_EQ(f.Size(), 3) << c.path;
+    } else {
+      EXPECT_TRUE(fault) << c.path;
+      EXPECT_EQ(errno, c.error) << c.path;
+    }
+  }
 }
 #endif
 

@@ -46,7 +46,7 @@ ArchiveWriter::ArchiveWriter(platform::ByteStream& out, const std::string& metho
 
 EntryHeader ArchiveWriter::AddFile(const std::string& path, const std::string& name,
                                    const EntryOptions& options) {
-  platform::TFileStream file(path, platform::TFileStream::fmOpenRead);
+  platform::TFileStream file(path, platform::TFileStream::fmOpenReadFile);
   const int64_t size = file.Size();
   if (size > std::numeric_limits<int32_t>::max())
     throw platform::Exception("File too large for an archive entry: " + path);
