@@ -35,6 +35,7 @@
 #include "tools/case_fold.h"
 #include "tools/commands.h"
 #include "tools/console.h"
+#include "tools/entry_check.h"
 #include "tools/extract_rules.h"
 #include "tools/interrupt.h"
 #include "tools/job_count.h"
@@ -193,27 +194,6 @@ struct TestItem {
   bool cutShort = false;  // its data runs past the end of the archive
 };
 
-// Expands one entry into a sink that only counts. False when its stored data ends early (the
-// walk's end reports the archive as truncated); other faults are raised.
-bool ExpandForTest(expander::TQuarnel& q, platform::ByteStream& source, const TestItem& item,
-                   const std::string& methodId, const std::string& archive) {
-  TCountingSink sink;
-  const expander::EntryHeader& e = item.entry;
-  try {
-    q.ExpandEntryData(sink, source, e.StoredSize, e.ExpandedSize, e.Checksum, e.MethodCode,
-                      methodId, e.Locked > 0);
-  } catch (const platform::EReadError&) {
-    return false;
-  }
-  // The checksum covers the bytes that came out, not their number: an RLE entry ends with its
-  // stored data, whatever its header says it expands to.
-  if (sink.Count() != e.ExpandedSize)
-    throw ECommandError(Quoted(archive) + ": " + Quoted(item.shown) +
-                        ": damaged entry: it expands to " + std::to_string(sink.Count()) +
-                        " bytes, its header says " + std::to_string(e.ExpandedSize));
-  return true;
-}
-
 }  // namespace
 
 void TestCommand(const Options& options, CommandContext& context) {
@@ -263,7 +243,8 @@ void TestCommand(const Options& options, CommandContext& context) {
       worker.OnShowProgress = [&stop](int32_t&) {
         if (stop) throw EInterrupted();
       };
-      const bool whole = ExpandForTest(worker, *own, items[i], methodId, archive);
+      const bool whole =
+          CheckEntryData(worker, *own, items[i].entry, items[i].shown, methodId, archive);
       shelf->Put(std::move(own));
       return whole;
     });
@@ -293,7 +274,7 @@ void TestCommand(const Options& options, CommandContext& context) {
         whole = pool->Take(i, poll);
       } else {
         source->Seek(item.dataStart, platform::SeekOrigin::soBeginning);
-        whole = ExpandForTest(q, *source, item, methodId, archive);
+        whole = CheckEntryData(q, *source, item.entry, item.shown, methodId, archive);
       }
     } catch (const EInterrupted&) {
       throw;

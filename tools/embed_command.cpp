@@ -6,6 +6,7 @@
 #include "tools/archive_input.h"
 #include "tools/archive_walk.h"
 #include "tools/commands.h"
+#include "tools/entry_check.h"
 #include "tools/extract_rules.h"
 #include "tools/launcher_branding.h"
 #include "tools/launcher_stub.h"
@@ -39,9 +40,10 @@ void EmbedCommand(const Options& options, CommandContext& context) {
   expander::TEntryReader reader(held);
   const expander::ArchiveHeader header = CheckedHeader(&q, reader, options.archive);
   // The launcher expands every entry by the component's own rules into its folder: an entry it
-  // would write elsewhere, one no file can have, or a locked one (a launcher has no key) is
-  // refused here rather than met at the customer's.
+  // would write elsewhere, one no file can have, a locked one (a launcher has no key) or one
+  // whose data is damaged is refused here rather than met at the customer's.
   const platform::TNameCodePage names(options.codePage);
+  const std::string methodId = header.MethodIdString();
   std::vector<std::string> refusals;
   const TWalkEnd end =
       WalkEntries(reader, held, [&](const expander::EntryHeader& entry, const std::string& name) {
@@ -51,9 +53,18 @@ void EmbedCommand(const Options& options, CommandContext& context) {
           reason += "; the launcher would fail on it or write it elsewhere";
         else if (entry.Locked > 0)
           reason = "it is locked, and a launcher has no key";
-        if (!reason.empty())
-          refusals.push_back(Quoted(options.archive) + ": entry '" + ShownName(names, name) +
-                             "': " + reason);
+        const std::string shown = ShownName(names, name);
+        if (!reason.empty()) {
+          refusals.push_back(Quoted(options.archive) + ": entry '" + shown + "': " + reason);
+          return;
+        }
+        // Its data as test checks it: a damaged entry would stop the launcher there. Data cut
+        // short is the walk's to report.
+        try {
+          CheckEntryData(q, held, entry, shown, methodId, options.archive);
+        } catch (const std::exception& e) {
+          refusals.push_back(EnglishMessage(e, options.archive, shown));
+        }
       });
   for (const std::string& refusal : refusals) ReportFailure(context, refusal);
   ReportWalkEnd(context, options.archive, end, header, names);

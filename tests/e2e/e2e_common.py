@@ -84,12 +84,19 @@ def write_icon(path):
     open(path, "wb").write(data + b"".join(image for _, image in images))
 
 
-def corrupt_first_checksum(archive, out):
-    """A copy of archive whose first entry has a wrong checksum: byte 21 + 17 (the low byte of
-    the first entry header's Checksum field) is inverted."""
-    data = bytearray(open(archive, "rb").read())
-    data[21 + 17] ^= 0xFF
+def corrupt_first_checksum(launcher, archive, out):
+    """A copy of launcher, which carries archive as it stands, whose first entry has a wrong
+    checksum: byte 21 + 17 of the archive (the low byte of the first entry header's Checksum
+    field) is inverted. quarnel embed refuses a damaged archive, so the launcher is damaged after
+    it was made."""
+    data = bytearray(open(launcher, "rb").read())
+    carried = open(archive, "rb").read()
+    at = data.find(carried)
+    if at < 0 or data.find(carried, at + 1) >= 0:
+        raise SystemExit("%s does not carry %s once, as it stands" % (launcher, archive))
+    data[at + 21 + 17] ^= 0xFF
     open(out, "wb").write(bytes(data))
+    shutil.copymode(launcher, out)
 
 
 def wait_for_file(path, seconds):

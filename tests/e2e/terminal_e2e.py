@@ -112,11 +112,8 @@ def main():
     launcher = os.path.join(work, "pre-setup")
     subprocess.run([args.quarnel, "embed", "--stub", args.stub, "--archive", archive, "-o",
                     launcher], check=True)
-    corrupt_archive = os.path.join(work, "corrupt.zolt")
-    corrupt_first_checksum(archive, corrupt_archive)
     corrupt = os.path.join(work, "pre-setup-corrupt")
-    subprocess.run([args.quarnel, "embed", "--stub", args.stub, "--archive", corrupt_archive,
-                    "-o", corrupt], check=True)
+    corrupt_first_checksum(launcher, archive, corrupt)
 
     def folder_with(name, exe):
         folder = fresh_folder(work, name)

@@ -186,9 +186,8 @@ def main():
           "the archive does not hold the name %s in Windows-1252" % CAFE)
     wine.run(["quarnel.exe", "embed", "--stub", "stub.exe", "--archive", "demo.zolt", "-o",
               "pre-setup.exe"], work)
-    corrupt_first_checksum(os.path.join(work, "demo.zolt"), os.path.join(work, "corrupt.zolt"))
-    wine.run(["quarnel.exe", "embed", "--stub", "stub.exe", "--archive", "corrupt.zolt", "-o",
-              "pre-setup-corrupt.exe"], work)
+    corrupt_first_checksum(os.path.join(work, "pre-setup.exe"), os.path.join(work, "demo.zolt"),
+                           os.path.join(work, "pre-setup-corrupt.exe"))
     shutil.copy2(args.launcher, os.path.join(work, "pre-setup-build.exe"))
     stage = os.path.join(work, "stage")
 

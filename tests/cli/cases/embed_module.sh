@@ -25,7 +25,8 @@ quarnel embed --stub stub --archive a.txt -o bad
 echo "not an archive: $?"
 # An archive that a launcher would fail on at the customer's is refused like list refuses it:
 # cut short, with data after its entries, of a method no reader knows; and so are entries the
-# launcher would write outside its folder, that no file can have, or that are locked.
+# launcher would write outside its folder, that no file can have, that are locked, or whose data
+# fails its checksum.
 head -c 40 two.zolt >cut.zolt
 cat two.zolt a.txt >trailing.zolt
 sed 's/NON/XYZ/' two.zolt >method.zolt
@@ -36,7 +37,10 @@ stored_archive escape.zolt 'ok.txt=fine' '..\evil.txt=evil' '\tmp\x=evil' 'a\.\b
   entry_header locked.txt 0 3 3 1000 1
   printf 'abc'
 } >locked.zolt
-for a in cut trailing method escape locked; do
+printf 'the quick brown fox jumps over the lazy dog' >c.txt
+quarnel pack -q -m rle -o damaged.zolt c.txt
+printf 'Z' | dd of=damaged.zolt bs=1 seek=$(($(wc -c <damaged.zolt) - 10)) conv=notrunc 2>/dev/null
+for a in cut trailing method escape locked damaged; do
   quarnel embed --stub stub --archive $a.zolt -o bad
   echo "$a: $?"
 done
