@@ -86,8 +86,14 @@ inline uint64_t RootRangeMask(const uint16_t* roots, unsigned begin, unsigned en
 #endif
 }
 
-// The roots (root - LzhFirstRoot) of the 64 positions from a, from their first three bytes,
-// which are input bytes at ring[(a + k) & ringMask], k < 66.
+// The root (root - LzhFirstRoot) of position a, from its first three bytes, which are input
+// bytes at ring[(a + k) & ringMask], k < 3: the tree that SelectRoot picks for its string.
+inline unsigned RootOf(const uint8_t* ring, int64_t ringMask, int64_t a) {
+  const unsigned x = ring[(a + 1) & ringMask] ^ ring[(a + 2) & ringMask];
+  return ring[a & ringMask] + 256u * ((x ^ (x >> 4)) & 15);
+}
+
+// RootOf of the 64 positions from a.
 inline void RootsOfWord(const uint8_t* ring, int64_t ringMask, int64_t a, uint16_t* roots) {
 #if defined(__SSE2__)
   if ((a & ~ringMask) == ((a + kWord + 1) & ~ringMask)) {
@@ -105,10 +111,7 @@ inline void RootsOfWord(const uint8_t* ring, int64_t ringMask, int64_t a, uint16
     return;
   }
 #endif
-  for (int k = 0; k < kWord; ++k) {
-    const unsigned x = ring[(a + k + 1) & ringMask] ^ ring[(a + k + 2) & ringMask];
-    roots[k] = static_cast<uint16_t>(ring[(a + k) & ringMask] + 256u * ((x ^ (x >> 4)) & 15));
-  }
+  for (int k = 0; k < kWord; ++k) roots[k] = static_cast<uint16_t>(RootOf(ring, ringMask, a + k));
 }
 
 // One finder's trees, its copy of the window and the matches of its positions in the
@@ -366,7 +369,8 @@ void TParallelLzh::FindBlock(int me) {
   // window bytes and the input bytes they come from in one piece each: true unless its steps
   // store at the window's start (whose bytes have a mirror, and whose word before lies at the
   // window's end) or the input bytes run over the ring's end; such a word stores byte by byte.
-  // Stores of steps e - 7..e, e >= 8 steps past the window's start.
+  //
+  // storeEight(e): the stores of steps e - 7..e, whose window bytes lie in one piece.
   auto storeEight = [&](int64_t e) {
     uint64_t v;
     std::memcpy(&v, ring + ((e + LzhMaxMatch - 8) & ringMask), sizeof v);
@@ -466,10 +470,7 @@ void TParallelLzh::CountRoots(int64_t begin, int64_t end) {
     RootsOfWord(ring, RingMask, a, roots);
     for (const uint16_t root : roots) ++RootCount[root];
   }
-  for (; a < exact; ++a) {
-    const unsigned x = ring[(a + 1) & RingMask] ^ ring[(a + 2) & RingMask];
-    ++RootCount[ring[a & RingMask] + 256u * ((x ^ (x >> 4)) & 15)];
-  }
+  for (; a < exact; ++a) ++RootCount[RootOf(ring, RingMask, a)];
   for (a = std::max(begin, exact); a < end; ++a) ++RootCount[ring[a & RingMask]];
 }
 
