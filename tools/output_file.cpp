@@ -5,7 +5,9 @@
 
 namespace tools {
 
-TOutputFile::TOutputFile(const std::string& path) : path_(path), plan_(PlanOutput(path)) {
+TOutputFile::TOutputFile(const std::string& path)
+    : hold_(std::in_place), path_(path), plan_(PlanOutput(path)) {
+  if (plan_.temp.empty()) hold_.reset();  // a signal that came meanwhile acts now
   const std::string& written = plan_.temp.empty() ? plan_.target : plan_.temp;
   try {
     stream_ = std::make_unique<platform::TFileStream>(written, platform::TFileStream::fmCreate);
@@ -27,7 +29,7 @@ void TOutputFile::SetPermissions(std::filesystem::perms perms) {
 }
 
 void TOutputFile::CheckInterrupt() const {
-  if (hold_.Pending()) throw EInterrupted();
+  if (hold_ && hold_->Pending()) throw EInterrupted();
 }
 
 void TOutputFile::Commit() {

@@ -7,6 +7,7 @@
 
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "platform/exceptions.h"
@@ -41,7 +42,10 @@ class TOutputFile {
   void Commit();
 
  private:
-  TSignalHold hold_;  // first made, last gone: the temporary file is removed before a signal acts
+  // First made, last gone: the temporary file is removed before a signal acts. None for a target
+  // written directly, which leaves nothing to remove: a signal then ends the program at once,
+  // also while a write to a pipe that nobody reads waits.
+  std::optional<TSignalHold> hold_;
   std::string path_;
   OutputPlan plan_;
   std::unique_ptr<platform::TFileStream> stream_;
