@@ -1,6 +1,7 @@
 // The terminal front end: the window drawn as lines, keys or lines as input.
 #include "launcher/terminal/terminal_front_end.h"
 
+#include <termios.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -140,6 +141,10 @@ void TTerminalFrontEnd::SetEnabled(TControlId control, bool enabled) {
 
 void TTerminalFrontEnd::ShowMessageBox(const std::string& text, const std::string& caption,
                                        unsigned /*flags*/) {
+  // Keys typed on the terminal before the box appeared answer nothing: a Ctrl+C or Enter pressed
+  // during "Please wait..." would close it at once, and the program would start unasked. From a
+  // pipe the answers come written ahead, and are kept.
+  if (rawMode_.IsTerminal()) tcflush(inFd_, TCIFLUSH);
   std::fprintf(out_, "%s: %s\n", caption.c_str(), text.c_str());
   std::fflush(out_);
   // One OK button: Enter dismisses the box; closing it (end of input) dismisses it as well.

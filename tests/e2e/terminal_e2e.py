@@ -5,7 +5,8 @@ Packs the staged demo folder with a fixed time zone, embeds it into the bare stu
 the launcher with single keys: Enter extracts and, after the confirmation, starts the demo
 setup.exe, which leaves its marker; n (after an Escape that does nothing) writes nothing; the stub
 without an archive and a launcher with a corrupted entry report on the terminal and stay until
-the input ends; a closed terminal, and SIGTERM, end the launcher. Every run must end with exit code 0 and
+the input ends; keys typed before the confirmation do not answer it; a closed terminal, and
+SIGTERM, end the launcher. Every run must end with exit code 0 and
 leave the terminal in its normal mode.
 
 usage: terminal_e2e.py --quarnel Q --stub STUB --launcher PRE_SETUP --stage DIR --work DIR
@@ -137,6 +138,20 @@ def main():
         check(wait_for_file(os.path.join(folder, MARKER), 10), "setup.exe left no marker")
         compare_with_stage(stage, folder, extra=("pre-setup", MARKER))
 
+    def keys_typed_during_the_preparation_answer_nothing():
+        folder, exe = folder_with("typed-ahead", launcher)
+        t = Terminal(exe, folder)
+        t.expect(PROMPT_END)
+        t.send("y\x03\r")  # yes, then Ctrl+C and Enter before the confirmation is shown
+        t.expect(CONFIRM)
+        t.settle(0.5)
+        check(not os.path.exists(os.path.join(folder, MARKER)),
+              "a key typed before the confirmation answered it")
+        t.send("\r")
+        check(t.wait() == 0, "exit code %s" % t.status)
+        t.close()
+        check(wait_for_file(os.path.join(folder, MARKER), 10), "setup.exe left no marker")
+
     def alt_y_then_end_of_input_at_the_confirmation():
         folder, exe = folder_with("alt-y", launcher)
         t = Terminal(exe, folder)
@@ -219,6 +234,8 @@ def main():
 
     return run_cases([
         ("enter_extracts_and_starts_setup", enter_extracts_and_starts_setup),
+        ("keys_typed_during_the_preparation_answer_nothing",
+         keys_typed_during_the_preparation_answer_nothing),
         ("alt_y_then_end_of_input_at_the_confirmation", alt_y_then_end_of_input_at_the_confirmation),
         ("escape_does_nothing_and_n_writes_nothing", escape_does_nothing_and_n_writes_nothing),
         ("missing_resource", missing_resource),
