@@ -84,7 +84,7 @@ void CodecCommand(const Options& options, CommandContext& context) {
       codecs::RunCodec(progress, *out, *in, static_cast<int32_t>(size),
                        options.size < 0 ? 0 : options.size, options.method, checksum, mode);
   } catch (const platform::EWriteError&) {
-    if (options.output.empty()) throw ECommandError("cannot write to standard output");
+    if (options.output.empty()) throw ECommandError(StdoutWriteFailure());
     RethrowInEnglish("", options.output);
   }
   // Raw LZH data carries no checksum: output that differs from --size (data that ends early, or

@@ -19,6 +19,12 @@ std::string OsReason(int errnoValue) {
   return std::strerror(errnoValue);
 }
 
+std::string StdoutWriteFailure() {
+  const int err = errno;
+  return err == 0 ? "cannot write to standard output"
+                  : "cannot write to standard output: " + OsReason(err);
+}
+
 std::string ReasonForWindowsCode(int code, int errnoValue) {
   // Met where a folder is to be made: something that is no folder stands in its place.
   if (code == platform::kErrorAlreadyExists) return "a file stands where a folder is needed";

@@ -306,9 +306,10 @@ void PackCommand(const Options& options, CommandContext& context) {
     length = WriteArchive(memory, items, options, threads, bar, nullptr, methods);
     CheckReadBack(memory, items.size());
     const std::vector<uint8_t>& bytes = memory.Bytes();
+    errno = 0;
     if (std::fwrite(bytes.data(), 1, bytes.size(), context.dataOut) != bytes.size() ||
         std::fflush(context.dataOut) != 0)
-      throw ECommandError("cannot write to standard output");
+      throw ECommandError(StdoutWriteFailure());
   } else {
     // Made after the walk: the walk fails before any output exists, and the temporary file
     // beside the target is never met among the files to pack.

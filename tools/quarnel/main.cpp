@@ -1,4 +1,5 @@
 // quarnel: make and inspect what the launcher carries. `quarnel --help` lists the commands.
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
@@ -40,9 +41,10 @@ int main(int argc, char** argv) {
     std::cerr << "quarnel: " << message << '\n';
     return 1;
   }
+  errno = 0;
   std::cout.flush();
   if (!std::cout) {
-    std::cerr << "quarnel: cannot write to standard output\n";
+    std::cerr << "quarnel: " << tools::StdoutWriteFailure() << '\n';
     return 1;
   }
   return context.failed ? 1 : 0;
