@@ -155,6 +155,8 @@ void EndFailedExtract(const std::exception& e, const TExtractSetup& setup, TProg
     platform::DeleteFileAt(pending);
     errno = err;
   }
+  // An interrupt goes on as it is: the program ends by its signal once it has said so.
+  if (dynamic_cast<const EInterrupted*>(&e)) throw;
   // Compressed data cut short by the end of the archive fails its checksum: say what it is.
   if (!pending.empty() && dynamic_cast<const expander::EBadChecksum*>(&e)) {
     expander::TEntryReader reader(source);

@@ -76,7 +76,8 @@ std::string ComponentPathFor(const std::string& target, const std::string& name)
 // (as shown), removes the file at pending when removable is set and the failure arose once the
 // file was being written, and reports the failure: as a truncated archive, returning normally,
 // when the data of entry `current` was cut short by the end of the archive, else by rethrowing
-// it in English, naming the file it concerns (pendingShown when it names none).
+// it in English, naming the file it concerns (pendingShown when it names none); an interrupt
+// (EInterrupted) is rethrown as it is.
 void EndFailedExtract(const std::exception& e, const TExtractSetup& setup, TProgressBar& bar,
                       const std::vector<std::string>& written, platform::ByteStream& source,
                       const std::string& current, const std::string& pending,

@@ -2,7 +2,7 @@
 // files rather than a TOutputFile: while a TInterruptWatch lives, the terminating signals are held
 // off (TSignalHold), and the work polls them between blocks (Check) so that it can remove its
 // incomplete output on the way out. A signal that came is taken when the watch ends: the program
-// goes on to report the interruption itself.
+// goes on to report the interruption itself, then ends by the signal (EndBySignal).
 #pragma once
 
 #include "tools/output_file.h"  // EInterrupted
@@ -19,7 +19,7 @@ class TInterruptWatch {
 
   // Raises EInterrupted when a signal came since the watch began.
   void Check() const {
-    if (hold_.Pending()) throw EInterrupted();
+    if (const int signal = hold_.Pending()) throw EInterrupted(signal);
   }
 
  private:

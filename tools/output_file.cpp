@@ -29,7 +29,7 @@ void TOutputFile::SetPermissions(std::filesystem::perms perms) {
 }
 
 void TOutputFile::CheckInterrupt() const {
-  if (hold_ && hold_->Pending()) throw EInterrupted();
+  if (const int signal = hold_ ? hold_->Pending() : 0) throw EInterrupted(signal);
 }
 
 void TOutputFile::Commit() {

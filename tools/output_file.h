@@ -16,10 +16,15 @@
 
 namespace tools {
 
-// The program was interrupted while it wrote an output file.
+// The program was interrupted: by a signal (its number; 1 for Ctrl-C on Windows), or, with 0, a
+// worker told to stop because the work ends.
 class EInterrupted : public platform::Exception {
  public:
-  EInterrupted() : Exception("interrupted") {}
+  explicit EInterrupted(int signal = 0) : Exception("interrupted"), signal_(signal) {}
+  int Signal() const noexcept { return signal_; }
+
+ private:
+  int signal_;
 };
 
 class TOutputFile {

@@ -35,10 +35,15 @@ void ReplaceOutput(const OutputPlan& plan);
 void LetOversizedWritesFail();
 
 // Holds off the signals that end the program while it lives (POSIX: SIGINT, SIGTERM, SIGHUP; on
-// Windows Ctrl-C, Ctrl-Break and closing the console); Pending() tells whether one came. When it
+// Windows Ctrl-C, Ctrl-Break and closing the console); Pending() tells which one came. When it
 // ends, a signal that came is delivered with its usual effect (the program ends), so the owner
 // removes its temporary file first, unless Discard took it. A signal ignored by the caller stays
 // ignored. No process-wide state: the system keeps what came.
+// Ends the program as the signal that interrupted it would have, once its work is cleaned up and
+// its message written, so that a shell sees the signal (status 130 for SIGINT) and stops a loop
+// or script. POSIX: the signal's default action; Windows: the exit of Ctrl-C. Nothing for 0.
+void EndBySignal(int signal);
+
 class TSignalHold {
  public:
   TSignalHold();
@@ -46,7 +51,8 @@ class TSignalHold {
   TSignalHold(const TSignalHold&) = delete;
   TSignalHold& operator=(const TSignalHold&) = delete;
 
-  bool Pending() const;
+  // The signal that came (POSIX: its number; Windows: 1), 0 when none.
+  int Pending() const;
   // Takes the signals that came, so that the program goes on when the hold ends.
   void Discard();
 

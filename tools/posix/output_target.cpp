@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <climits>
+#include <csignal>
 #include <cstring>
 
 #include "platform/exceptions.h"
@@ -103,13 +104,13 @@ TSignalHold::~TSignalHold() {
   sigprocmask(SIG_SETMASK, &old, nullptr);
 }
 
-bool TSignalHold::Pending() const {
+int TSignalHold::Pending() const {
   sigset_t pending, set;
-  if (!held_ || sigpending(&pending) != 0) return false;
+  if (!held_ || sigpending(&pending) != 0) return 0;
   std::memcpy(&set, set_, sizeof set);
   for (int signal : {SIGINT, SIGTERM, SIGHUP})
-    if (sigismember(&set, signal) == 1 && sigismember(&pending, signal) == 1) return true;
-  return false;
+    if (sigismember(&set, signal) == 1 && sigismember(&pending, signal) == 1) return signal;
+  return 0;
 }
 
 void TSignalHold::Discard() {
@@ -119,6 +120,16 @@ void TSignalHold::Discard() {
   const struct timespec now = {0, 0};
   while (Pending())
     if (sigtimedwait(&set, nullptr, &now) < 0 && errno != EINTR) break;
+}
+
+void EndBySignal(int signal) {
+  if (signal == 0) return;
+  std::signal(signal, SIG_DFL);
+  sigset_t set;
+  sigemptyset(&set);
+  sigaddset(&set, signal);
+  sigprocmask(SIG_UNBLOCK, &set, nullptr);
+  std::raise(signal);
 }
 
 }  // namespace tools

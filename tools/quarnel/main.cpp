@@ -12,6 +12,7 @@
 #include "tools/console.h"
 #include "tools/messages.h"
 #include "tools/options.h"
+#include "tools/output_file.h"
 #include "tools/output_target.h"
 
 int main(int argc, char** argv) {
@@ -39,6 +40,11 @@ int main(int argc, char** argv) {
     const std::string message = tools::EnglishMessage(e, parsed.options.archive, "");
     std::cout.flush();
     std::cerr << "quarnel: " << message << '\n';
+    // Interrupted: its work cleaned up, the program ends as the signal would have ended it.
+    if (auto* interrupted = dynamic_cast<const tools::EInterrupted*>(&e)) {
+      std::cerr.flush();
+      tools::EndBySignal(interrupted->Signal());
+    }
     return 1;
   }
   errno = 0;

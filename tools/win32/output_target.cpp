@@ -110,12 +110,16 @@ TSignalHold::~TSignalHold() {
   if (came && saved_[0] == 0) ExitProcess(STATUS_CONTROL_C_EXIT);  // the usual effect of Ctrl-C
 }
 
-bool TSignalHold::Pending() const {
-  return held_ && WaitForSingleObject(EventOf(set_), 0) == WAIT_OBJECT_0;
+int TSignalHold::Pending() const {
+  return held_ && WaitForSingleObject(EventOf(set_), 0) == WAIT_OBJECT_0 ? 1 : 0;
 }
 
 void TSignalHold::Discard() {
   if (held_) ResetEvent(EventOf(set_));
+}
+
+void EndBySignal(int signal) {
+  if (signal != 0) ExitProcess(STATUS_CONTROL_C_EXIT);
 }
 
 }  // namespace tools

@@ -57,8 +57,8 @@ for name in "bad checksum" "cut archive" "file in the way" "read-only file"; do
   find out -type f | sort | sed -n 's|^out/\(p2[4-9]\)|  p24 and after: \1|p; s|^out/\(p3.\)|  p24 and after: \1|p'
 done
 
-# Ctrl-C while several workers write: quarnel ends with its message and exit 1, and every file
-# left in the target folder is one it printed, complete (whenever the signal came).
+# Ctrl-C while several workers write: quarnel ends with its message and by the signal (130), and
+# every file left in the target folder is one it printed, complete (whenever the signal came).
 mkdir big
 for i in 1 2 3 4 5 6; do head -c 3000000 /dev/urandom >big/r$i; done
 quarnel pack -q -m rle -o big.zolt -C big .
@@ -72,8 +72,8 @@ done
 kill -INT $pid
 wait $pid
 status=$?
-[ $status = 1 ] && grep -q '^quarnel: .*interrupted' err && echo "interrupted: exit 1, reported"
-[ $status = 0 ] && echo "interrupted: exit 1, reported"  # the signal came after the last entry
+[ $status = 130 ] && grep -q '^quarnel: .*interrupted' err && echo "interrupted: exit 130, reported"
+[ $status = 0 ] && echo "interrupted: exit 130, reported"  # the signal came after the last entry
 for f in x/*; do
   [ -e "$f" ] || continue
   grep -qx "$f" print && cmp -s "$f" "big/${f#x/}" || echo "left incomplete or unlisted: $f"

@@ -56,7 +56,7 @@ done
 [ -e out ] || echo "no out"
 
 # Interrupted extract: the file of the entry being expanded goes, and quarnel ends with its
-# message and exit 1, whichever of the terminating signals came.
+# message and then by the signal that came, whichever of the terminating signals it was.
 quarnel pack -q -o big.zolt -C big .
 for sig in INT TERM HUP; do
   rm -rf x
