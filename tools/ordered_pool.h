@@ -54,6 +54,7 @@ class TOrderedPool {
   Result Take(size_t index, const std::function<void()>& poll) {
     std::unique_lock<std::mutex> lock(mutex_);
     Slot& slot = slots_[index];
+    waited_ = index;
     while (!slot.done) {
       done_.wait_for(lock, std::chrono::milliseconds(50));
       if (poll && !slot.done) {
@@ -103,13 +104,16 @@ class TOrderedPool {
       } catch (...) {
         error = std::current_exception();
       }
+      bool waited = false;
       {
         std::lock_guard<std::mutex> lock(mutex_);
         slots_[index].result = std::move(result);
         slots_[index].error = error;
         slots_[index].done = true;
+        waited = index == waited_;
       }
-      done_.notify_all();
+      // Only the item the taker waits for wakes it: each wake costs it a switch in and out.
+      if (waited) done_.notify_all();
     }
   }
 
@@ -118,7 +122,8 @@ class TOrderedPool {
   std::deque<size_t> queue_;  // released items no worker has taken yet
   std::mutex mutex_;
   std::condition_variable wake_;  // an item was released, or stop
-  std::condition_variable done_;  // an item is done
+  std::condition_variable done_;  // the item that Take waits for is done
+  size_t waited_ = 0;             // that item
   std::atomic<bool> stop_{false};
   std::vector<std::thread> workers_;
 };
