@@ -44,18 +44,26 @@ constexpr uint8_t kNotMine = 0xFF;  // match length of a position another finder
 constexpr unsigned kMask = LzhWindowSize - 1;
 constexpr int kWord = 64;  // steps whose deletions and insertions are found at once
 
+#if defined(__SSE2__)
+// Bit k (k < 64) set where test, given eight of the 16-bit values at v, sets lane k's bits.
+template <typename Test>
+inline uint64_t LaneMask(const uint16_t* v, const Test& test) {
+  uint64_t mask = 0;
+  for (int k = 0; k < kWord; k += 16) {
+    const __m128i a = test(_mm_loadu_si128(reinterpret_cast<const __m128i*>(v + k)));
+    const __m128i b = test(_mm_loadu_si128(reinterpret_cast<const __m128i*>(v + k + 8)));
+    mask |= static_cast<uint64_t>(static_cast<unsigned>(_mm_movemask_epi8(_mm_packs_epi16(a, b))))
+            << k;
+  }
+  return mask;
+}
+#endif
+
 // Bit k (k < 64) set when parent[k] is a node, that is, position k is in a tree.
 inline uint64_t InTreeMask(const uint16_t* parent) {
 #if defined(__SSE2__)
   const __m128i none = _mm_set1_epi16(static_cast<short>(LzhNoNode));
-  uint64_t free = 0;
-  for (int k = 0; k < kWord; k += 16) {
-    const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(parent + k));
-    const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(parent + k + 8));
-    const __m128i eq = _mm_packs_epi16(_mm_cmpeq_epi16(a, none), _mm_cmpeq_epi16(b, none));
-    free |= static_cast<uint64_t>(static_cast<unsigned>(_mm_movemask_epi8(eq))) << k;
-  }
-  return ~free;
+  return ~LaneMask(parent, [&](__m128i x) { return _mm_cmpeq_epi16(x, none); });
 #else
   uint64_t in = 0;
   for (int k = 0; k < kWord; ++k) in |= static_cast<uint64_t>(parent[k] != LzhNoNode) << k;
@@ -68,16 +76,9 @@ inline uint64_t RootRangeMask(const uint16_t* roots, unsigned begin, unsigned en
 #if defined(__SSE2__)
   const __m128i below = _mm_set1_epi16(static_cast<short>(begin) - 1);
   const __m128i above = _mm_set1_epi16(static_cast<short>(end));
-  uint64_t in = 0;
-  for (int k = 0; k < kWord; k += 16) {
-    const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(roots + k));
-    const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(roots + k + 8));
-    const __m128i ina = _mm_and_si128(_mm_cmpgt_epi16(a, below), _mm_cmplt_epi16(a, above));
-    const __m128i inb = _mm_and_si128(_mm_cmpgt_epi16(b, below), _mm_cmplt_epi16(b, above));
-    in |= static_cast<uint64_t>(static_cast<unsigned>(_mm_movemask_epi8(_mm_packs_epi16(ina, inb))))
-          << k;
-  }
-  return in;
+  return LaneMask(roots, [&](__m128i x) {
+    return _mm_and_si128(_mm_cmpgt_epi16(x, below), _mm_cmplt_epi16(x, above));
+  });
 #else
   uint64_t in = 0;
   for (int k = 0; k < kWord; ++k)
