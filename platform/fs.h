@@ -27,6 +27,8 @@ uint32_t GetFileAttributesOf(const std::string& path);
 // (POSIX: mapped from errno by oserror.h, e.g. 3 for a missing parent, 183 for an existing
 // path).
 int CreateOneFolder(const std::string& path);
+// Removes the folder at path if it is empty (and a folder, not a link to one); false otherwise.
+bool RemoveEmptyFolder(const std::string& path);
 // Free bytes for writing at path, or -1 when they cannot be determined. Windows: the drive of
 // a path "X:..." or else the current drive. POSIX: the file system that holds the nearest
 // existing folder of path.

@@ -135,9 +135,14 @@ bool ExtractOnOneThread(const TExtractSetup& setup, platform::ByteStream& source
   // of the previous entry counts as written once the next one is checked.
   std::string pending, pendingShown;
   std::string current;  // the entry last checked, as named in the archive
+  // The folders that the component will make for the pending entry, and the last folder known
+  // to exist (the entries of one folder follow each other: it is asked about once).
+  std::vector<std::string> pendingFolders;
+  std::string knownFolder;
   q.OnCheckFile = [&](std::string& path, codecs::TCProcessMode) {
     if (!pending.empty()) done.written.push_back(pendingShown);
     pending.clear();
+    pendingFolders.clear();
     interrupt.Check();
     TEntryTarget t = CheckEntryTarget(setup, path);
     done.seen.Add(t.name);
@@ -150,12 +155,18 @@ bool ExtractOnOneThread(const TExtractSetup& setup, platform::ByteStream& source
     path = t.path;
     pending = t.path;
     pendingShown = t.shown;
+    const std::string folder = platform::ExtractFilePath(t.path);
+    if (folder != knownFolder) {
+      pendingFolders = MissingFolders(t.path);
+      if (pendingFolders.empty()) knownFolder = folder;
+    }
     bar.SetLabel(t.label);
   };
   try {
     q.ExtractArchive(source, setup.options.names.empty() ? nullptr : &wanted);
   } catch (const std::exception& e) {
-    EndFailedExtract(e, setup, bar, done.written, source, current, pending, pendingShown, true);
+    EndFailedExtract(e, setup, bar, done.written, source, current, pending, pendingShown, true,
+                     pendingFolders);
     return false;
   }
   if (!pending.empty()) done.written.push_back(pendingShown);

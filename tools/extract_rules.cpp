@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <system_error>
 
+#include "expander/folders.h"
 #include "expander/quarnel.h"
 #include "platform/fs.h"
 #include "tools/case_fold.h"
@@ -136,10 +137,29 @@ bool SameEntryName(std::string a, std::string b) {
 
 }  // namespace
 
+std::vector<std::string> MissingFolders(const std::string& path) {
+  std::vector<std::string> missing;
+  std::string folder = platform::ExtractFilePath(path);
+  for (;;) {
+    while (folder.size() > 1 && platform::IsPathSeparator(folder.back())) folder.pop_back();
+    if (folder.empty() || platform::EndsFolderRecursion(folder) || expander::FolderExists(folder))
+      return missing;
+    missing.push_back(folder);
+    const std::string parent = platform::ExtractFilePath(folder);
+    if (parent.size() >= folder.size()) return missing;
+    folder = parent;
+  }
+}
+
+void RemoveEmptyFolders(const std::vector<std::string>& folders) {
+  for (const std::string& folder : folders) platform::RemoveEmptyFolder(folder);
+}
+
 void EndFailedExtract(const std::exception& e, const TExtractSetup& setup, TProgressBar& bar,
                       const std::vector<std::string>& written, platform::ByteStream& source,
                       const std::string& current, const std::string& pending,
-                      const std::string& pendingShown, bool removable) {
+                      const std::string& pendingShown, bool removable,
+                      const std::vector<std::string>& made) {
   // The files written before the failure stay on disk; say which they are. The file of the
   // entry being expanded is incomplete and goes: the failures below arise only once it has
   // been created (the others come before its creation, when an older file may stand there).
@@ -153,6 +173,13 @@ void EndFailedExtract(const std::exception& e, const TExtractSetup& setup, TProg
     const int err = errno;
     platform::SetFileAttributesOf(pending, 0);  // a read-only entry could not be deleted
     platform::DeleteFileAt(pending);
+    errno = err;
+  }
+  {
+    // Below the target folder only: the target, made for the run, stays as a run leaves it.
+    const int err = errno;
+    for (const std::string& folder : made)
+      if (folder.size() > setup.target.size()) platform::RemoveEmptyFolder(folder);
     errno = err;
   }
   // An interrupt goes on as it is: the program ends by its signal once it has said so.

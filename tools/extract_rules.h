@@ -77,11 +77,20 @@ std::string ComponentPathFor(const std::string& target, const std::string& name)
 // file was being written, and reports the failure: as a truncated archive, returning normally,
 // when the data of entry `current` was cut short by the end of the archive, else by rethrowing
 // it in English, naming the file it concerns (pendingShown when it names none); an interrupt
-// (EInterrupted) is rethrown as it is.
+// (EInterrupted) is rethrown as it is. made: folders made for the failed entry only, deepest
+// first; those below the target folder that are empty once its file has gone are removed too.
 void EndFailedExtract(const std::exception& e, const TExtractSetup& setup, TProgressBar& bar,
                       const std::vector<std::string>& written, platform::ByteStream& source,
                       const std::string& current, const std::string& pending,
-                      const std::string& pendingShown, bool removable);
+                      const std::string& pendingShown, bool removable,
+                      const std::vector<std::string>& made);
+
+// The folders on the way to path's folder that do not exist yet, deepest first (the ones that
+// writing path would make).
+std::vector<std::string> MissingFolders(const std::string& path);
+
+// Removes each folder of `folders` (deepest first) that is empty (platform::RemoveEmptyFolder).
+void RemoveEmptyFolders(const std::vector<std::string>& folders);
 
 // Prints the paths written, as shown, one a line.
 void PrintWritten(const TExtractSetup& setup, TProgressBar& bar,

@@ -24,8 +24,9 @@ std::string Quoted(const std::string& path);
 
 // The operating system's text for an errno value ("No such file or directory").
 std::string OsReason(int errnoValue);
-// "cannot write to standard output", with the reason of the write that failed when errno holds
-// one (the caller clears errno before the writes it checks).
+// "cannot write to standard output", with the reason in errno (set by the write that failed; a
+// caller whose check may come without a failed write, such as a stream's state, clears errno
+// before the writes).
 std::string StdoutWriteFailure();
 
 // The English reason for one of the Windows error codes that EInOutError carries: the text of

@@ -7,6 +7,8 @@
 #include <cerrno>
 #include <filesystem>
 #include <functional>
+#include <limits>
+#include <limits>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -136,18 +138,10 @@ class TFolderMaker {
   // Removes the folders made for entries after `entry` only, deepest first, where they are
   // empty. Call once no worker runs.
   void RemoveAfter(size_t entry) {
-    std::vector<std::string> later;
-    for (const auto& [folder, first] : made_)
-      if (first > entry) later.push_back(folder);
-    std::sort(later.begin(), later.end(),
-              [](const std::string& a, const std::string& b) { return a.size() > b.size(); });
-    for (const std::string& folder : later) {
-      std::error_code ec;
-      const std::filesystem::path p = PathFromSystem(folder);
-      if (std::filesystem::is_directory(std::filesystem::symlink_status(p, ec)))
-        std::filesystem::remove(p, ec);  // only an empty folder goes
-    }
+    RemoveEmptyFolders(MadeFrom(entry + 1, std::numeric_limits<size_t>::max()));
   }
+  // The folders made for `entry` and no earlier one, deepest first. Call once no worker runs.
+  std::vector<std::string> MadeFor(size_t entry) { return MadeFrom(entry, entry); }
 
  private:
   static std::string Trimmed(std::string path) {
@@ -158,6 +152,16 @@ class TFolderMaker {
   static std::string Parent(const std::string& folder) {
     std::string parent = Trimmed(platform::ExtractFilePath(folder));
     return parent.size() < folder.size() ? parent : std::string();
+  }
+
+  // The folders whose first entry lies in [first, last], deepest first.
+  std::vector<std::string> MadeFrom(size_t first, size_t last) const {
+    std::vector<std::string> found;
+    for (const auto& [folder, entry] : made_)
+      if (entry >= first && entry <= last) found.push_back(folder);
+    std::sort(found.begin(), found.end(),
+              [](const std::string& a, const std::string& b) { return a.size() > b.size(); });
+    return found;
   }
 
   std::mutex mutex_;
@@ -317,7 +321,7 @@ TThreadedExtract ExtractOnThreads(const TExtractSetup& setup, platform::ByteStre
       folders.RemoveAfter(i);
       errno = reason;
       EndFailedExtract(e, setup, bar, done.written, source, item.target.name, item.target.path,
-                       item.target.shown, onMain || created[i]);
+                       item.target.shown, onMain || created[i], folders.MadeFor(i));
       return TThreadedExtract::kEnded;
     }
   }
