@@ -5,9 +5,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
-#include <filesystem>
 #include <functional>
-#include <limits>
 #include <limits>
 #include <memory>
 #include <mutex>
@@ -26,7 +24,6 @@
 #include "tools/ordered_pool.h"
 #include "tools/output_file.h"
 #include "tools/path_probe.h"
-#include "tools/system_path.h"
 
 namespace tools {
 namespace {
