@@ -151,8 +151,10 @@ std::vector<std::string> MissingFolders(const std::string& path) {
   }
 }
 
-void RemoveEmptyFolders(const std::vector<std::string>& folders) {
-  for (const std::string& folder : folders) platform::RemoveEmptyFolder(folder);
+void RemoveEmptyFolders(const std::vector<std::string>& folders, const std::string& target) {
+  // The target ends in a separator: a folder below it is longer, the target itself shorter.
+  for (const std::string& folder : folders)
+    if (folder.size() > target.size()) platform::RemoveEmptyFolder(folder);
 }
 
 void EndFailedExtract(const std::exception& e, const TExtractSetup& setup, TProgressBar& bar,
@@ -176,10 +178,8 @@ void EndFailedExtract(const std::exception& e, const TExtractSetup& setup, TProg
     errno = err;
   }
   {
-    // Below the target folder only: the target, made for the run, stays as a run leaves it.
     const int err = errno;
-    for (const std::string& folder : made)
-      if (folder.size() > setup.target.size()) platform::RemoveEmptyFolder(folder);
+    RemoveEmptyFolders(made, setup.target);
     errno = err;
   }
   // An interrupt goes on as it is: the program ends by its signal once it has said so.

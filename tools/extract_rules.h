@@ -78,7 +78,7 @@ std::string ComponentPathFor(const std::string& target, const std::string& name)
 // when the data of entry `current` was cut short by the end of the archive, else by rethrowing
 // it in English, naming the file it concerns (pendingShown when it names none); an interrupt
 // (EInterrupted) is rethrown as it is. made: folders made for the failed entry only, deepest
-// first; those below the target folder that are empty once its file has gone are removed too.
+// first; they are removed too where RemoveEmptyFolders removes them, once its file has gone.
 void EndFailedExtract(const std::exception& e, const TExtractSetup& setup, TProgressBar& bar,
                       const std::vector<std::string>& written, platform::ByteStream& source,
                       const std::string& current, const std::string& pending,
@@ -89,8 +89,9 @@ void EndFailedExtract(const std::exception& e, const TExtractSetup& setup, TProg
 // writing path would make).
 std::vector<std::string> MissingFolders(const std::string& path);
 
-// Removes each folder of `folders` (deepest first) that is empty (platform::RemoveEmptyFolder).
-void RemoveEmptyFolders(const std::vector<std::string>& folders);
+// Removes each folder of `folders` (deepest first) below the target folder that is empty
+// (platform::RemoveEmptyFolder); the target, made for the run, stays as a run leaves it.
+void RemoveEmptyFolders(const std::vector<std::string>& folders, const std::string& target);
 
 // Prints the paths written, as shown, one a line.
 void PrintWritten(const TExtractSetup& setup, TProgressBar& bar,

@@ -133,9 +133,9 @@ class TFolderMaker {
   }
 
   // Removes the folders made for entries after `entry` only, deepest first, where they are
-  // empty. Call once no worker runs.
-  void RemoveAfter(size_t entry) {
-    RemoveEmptyFolders(MadeFrom(entry + 1, std::numeric_limits<size_t>::max()));
+  // empty and below target. Call once no worker runs.
+  void RemoveAfter(size_t entry, const std::string& target) {
+    RemoveEmptyFolders(MadeFrom(entry + 1, std::numeric_limits<size_t>::max()), target);
   }
   // The folders made for `entry` and no earlier one, deepest first. Call once no worker runs.
   std::vector<std::string> MadeFor(size_t entry) { return MadeFrom(entry, entry); }
@@ -315,7 +315,7 @@ TThreadedExtract ExtractOnThreads(const TExtractSetup& setup, platform::ByteStre
       pool.Stop();
       for (size_t j = i + 1; j < items.size(); ++j)
         if (created[j]) RemoveCreated(items[j].target.path);
-      folders.RemoveAfter(i);
+      folders.RemoveAfter(i, setup.target);
       errno = reason;
       EndFailedExtract(e, setup, bar, done.written, source, item.target.name, item.target.path,
                        item.target.shown, onMain || created[i], folders.MadeFor(i));
