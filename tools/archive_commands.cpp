@@ -246,13 +246,13 @@ void TestCommand(const Options& options, CommandContext& context) {
   std::optional<TOrderedPool<bool>> pool;
   if (threads > 1) {
     shelf.emplace(options);
-    pool.emplace(threads, items.size(), [&](size_t i, const std::atomic<bool>& stop) {
+    pool.emplace(threads, items.size(), [&](size_t i, const StopCheck& stopped) {
       std::unique_ptr<platform::ByteStream> own = shelf->Take();
       own->Seek(items[i].dataStart, platform::SeekOrigin::soBeginning);
       expander::TQuarnel worker;
       worker.Key = options.key;
-      worker.OnShowProgress = [&stop](int32_t&) {
-        if (stop) throw EInterrupted();
+      worker.OnShowProgress = [&stopped](int32_t&) {
+        if (stopped()) throw EInterrupted();
       };
       const bool whole =
           CheckEntryData(worker, *own, items[i].entry, items[i].shown, methodId, archive);

@@ -1,9 +1,11 @@
-// Work on numbered items spread over worker threads, with the results taken in item order. The
-// caller releases items to the workers (in increasing order, so it controls how many are in
-// flight) and takes each result in turn; a worker's exception is rethrown by Take for its own
-// item, so faults surface in item order whatever order the workers met them in. Stop (and the
-// destructor) lets each worker finish or abandon its current item and take no more; the work
-// function sees the stop flag and may end early.
+// Work on numbered items spread over threads, with the results taken in item order. The caller
+// releases items (in increasing order, so it controls how many are in flight) and takes each
+// result in turn; a work's exception is rethrown by Take for its own item, so faults surface in
+// item order whatever order the threads met them in. The taking thread is one of the pool's
+// threads: while the item it waits for is not done it works on released items itself, and sleeps
+// only when none is left to take (a wake per item would cost it a switch in and out each time).
+// Stop (and the destructor) lets each worker finish or abandon its current item and take no more;
+// the work asks whether to go on through the StopCheck it is given.
 #pragma once
 
 #include <atomic>
@@ -21,16 +23,22 @@
 
 namespace tools {
 
+// Asked by a pool's work now and then: true once the pool stops. On the taking thread it first
+// calls the taker's poll, which may throw: an item worked there does not hold off what the poll
+// watches for.
+using StopCheck = std::function<bool()>;
+
 template <typename Result>
 class TOrderedPool {
  public:
-  using Work = std::function<Result(size_t index, const std::atomic<bool>& stop)>;
+  using Work = std::function<Result(size_t index, const StopCheck& stopped)>;
 
-  // threads >= 1 workers for count items.
+  // count items on `threads` threads, the taking one included (threads - 1 workers are started).
   TOrderedPool(int threads, size_t count, Work work) : work_(std::move(work)), slots_(count) {
-    workers_.reserve(static_cast<size_t>(threads));
+    const int workers = threads > 1 ? threads - 1 : 0;
+    workers_.reserve(static_cast<size_t>(workers));
     try {
-      for (int i = 0; i < threads; ++i) workers_.emplace_back([this] { Run(); });
+      for (int i = 0; i < workers; ++i) workers_.emplace_back([this] { Run(); });
     } catch (...) {
       Stop();
       throw;
@@ -49,13 +57,28 @@ class TOrderedPool {
     wake_.notify_one();
   }
 
-  // Waits for the result of item index (released before) and hands it over, or rethrows the
-  // exception its work raised. poll is called about every 50 ms while waiting and may throw.
+  // The result of item index (released before), or the exception its work raised, rethrown.
+  // Until it is done, works on released items no worker has taken (index itself first when it is
+  // the earliest first), else waits. poll is called while waiting, about every 50 ms, and by the
+  // work done here through its StopCheck; it may throw, and then the wait ends.
   Result Take(size_t index, const std::function<void()>& poll) {
+    const StopCheck stopped = [this, &poll] {
+      if (poll) poll();
+      return stop_.load();
+    };
     std::unique_lock<std::mutex> lock(mutex_);
     Slot& slot = slots_[index];
     waited_ = index;
     while (!slot.done) {
+      if (!queue_.empty() && !stop_) {
+        const size_t other = queue_.front();
+        queue_.pop_front();
+        lock.unlock();
+        WorkOn(other, stopped);
+        if (poll) poll();
+        lock.lock();
+        continue;
+      }
       done_.wait_for(lock, std::chrono::milliseconds(50));
       if (poll && !slot.done) {
         lock.unlock();
@@ -87,7 +110,29 @@ class TOrderedPool {
     std::exception_ptr error;
   };
 
+  // Works on item index and records its result; wakes the taker when it waits for that item.
+  void WorkOn(size_t index, const StopCheck& stopped) {
+    std::optional<Result> result;
+    std::exception_ptr error;
+    try {
+      result.emplace(work_(index, stopped));
+    } catch (...) {
+      error = std::current_exception();
+    }
+    bool waited = false;
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      slots_[index].result = std::move(result);
+      slots_[index].error = error;
+      slots_[index].done = true;
+      waited = index == waited_;
+    }
+    // Only the item the taker waits for wakes it: each wake costs it a switch in and out.
+    if (waited) done_.notify_all();
+  }
+
   void Run() {
+    const StopCheck stopped = [this] { return stop_.load(); };
     for (;;) {
       size_t index = 0;
       {
@@ -97,23 +142,7 @@ class TOrderedPool {
         index = queue_.front();
         queue_.pop_front();
       }
-      std::optional<Result> result;
-      std::exception_ptr error;
-      try {
-        result.emplace(work_(index, stop_));
-      } catch (...) {
-        error = std::current_exception();
-      }
-      bool waited = false;
-      {
-        std::lock_guard<std::mutex> lock(mutex_);
-        slots_[index].result = std::move(result);
-        slots_[index].error = error;
-        slots_[index].done = true;
-        waited = index == waited_;
-      }
-      // Only the item the taker waits for wakes it: each wake costs it a switch in and out.
-      if (waited) done_.notify_all();
+      WorkOn(index, stopped);
     }
   }
 

@@ -154,11 +154,11 @@ int64_t WriteArchive(platform::ByteStream& out, const std::vector<PackItem>& ite
   }
 
   TOrderedPool<std::unique_ptr<CodedEntry>> pool(
-      threads, items.size(), [&](size_t i, const std::atomic<bool>& stop) {
+      threads, items.size(), [&](size_t i, const StopCheck& stopped) {
         auto coded = std::make_unique<CodedEntry>();
         ArchiveWriter own(coded->bytes, methodId);
-        own.Progress = [&stop](int32_t&) {
-          if (stop) throw EInterrupted();
+        own.Progress = [&stopped](int32_t&) {
+          if (stopped()) throw EInterrupted();
         };
         // Its faults are put in words here: their reason is in this thread's errno.
         InEntry(items[i], [&] {

@@ -250,14 +250,14 @@ TThreadedExtract ExtractOnThreads(const TExtractSetup& setup, platform::ByteStre
   for (size_t i = 0; i < items.size(); ++i) created[i] = false;
   // The reason of a worker's failure: errno, which the English message reads, is the thread's own.
   std::vector<int> reasons(items.size(), 0);
-  TOrderedPool<bool> pool(threads, items.size(), [&](size_t i, const std::atomic<bool>& stop) {
+  TOrderedPool<bool> pool(threads, items.size(), [&](size_t i, const StopCheck& stopped) {
     const TPlannedEntry& item = items[i];
     if (!NothingAt(item.target.path)) return false;
-    if (stop) throw EInterrupted();
+    if (stopped()) throw EInterrupted();
     expander::TQuarnel worker;
     worker.Key = setup.options.key;
-    worker.OnShowProgress = [&stop](int32_t&) {
-      if (stop) throw EInterrupted();
+    worker.OnShowProgress = [&stopped](int32_t&) {
+      if (stopped()) throw EInterrupted();
     };
     try {
       TShelvedStream own(shelf);

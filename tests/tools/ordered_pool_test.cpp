@@ -1,5 +1,6 @@
 // The ordered pool behind -j: results and exceptions come back in item order whatever order the
-// workers finish in, and a pool given up early stops its workers.
+// threads finish in, the taking thread works while it waits, and a pool given up early stops its
+// workers.
 #include "tools/ordered_pool.h"
 
 #include <gtest/gtest.h>
@@ -15,7 +16,7 @@ namespace {
 TEST(OrderedPool, ResultsAndFailuresInItemOrder) {
   // Early items take longest, so later ones finish first; item 3 fails.
   constexpr size_t kCount = 8;
-  TOrderedPool<size_t> pool(3, kCount, [](size_t i, const std::atomic<bool>&) {
+  TOrderedPool<size_t> pool(3, kCount, [](size_t i, const StopCheck&) {
     std::this_thread::sleep_for(std::chrono::milliseconds(2 * (kCount - i)));
     if (i == 3) throw std::runtime_error("item 3");
     return i * 10;
@@ -30,27 +31,59 @@ TEST(OrderedPool, ResultsAndFailuresInItemOrder) {
   }
 }
 
-TEST(OrderedPool, PollRunsWhileWaitingAndMayEndTheWait) {
-  std::atomic<bool> release{false};
-  TOrderedPool<int> pool(2, 1, [&](size_t, const std::atomic<bool>& stop) {
-    while (!release && !stop) std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    return 1;
+TEST(OrderedPool, PollRunsWhileWaitingOrWorkingAndMayEndTheTake) {
+  // One thread: the taker works the item itself and its poll runs through the work's stop
+  // check. Two: a worker has the item and the taker polls while it waits.
+  for (const int threads : {1, 2}) {
+    SCOPED_TRACE(threads);
+    std::atomic<bool> started{false};
+    TOrderedPool<int> pool(threads, 1, [&](size_t, const StopCheck& stopped) {
+      started = true;
+      while (!stopped()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+      return 1;
+    });
+    pool.Release(0);
+    while (threads > 1 && !started) std::this_thread::yield();
+    int polls = 0;
+    EXPECT_THROW(pool.Take(0,
+                           [&] {
+                             if (++polls >= 2) throw std::runtime_error("interrupted");
+                           }),
+                 std::runtime_error);
+    EXPECT_GE(polls, 2);
+    // The destructor stops a worker still busy with the item: the test ends.
+  }
+}
+
+TEST(OrderedPool, TakerWorksOtherItemsWhileItWaits) {
+  // Item 0 can end only once item 1 is done, and the only worker holds item 0: the taker must
+  // work item 1 itself while it waits for item 0.
+  std::atomic<bool> started{false}, oneDone{false};
+  std::thread::id oneRanOn;
+  TOrderedPool<int> pool(2, 2, [&](size_t i, const StopCheck&) {
+    if (i == 1) {
+      oneRanOn = std::this_thread::get_id();
+      oneDone = true;
+      return 1;
+    }
+    started = true;
+    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (!oneDone && std::chrono::steady_clock::now() < giveUp)
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    return oneDone ? 0 : -1;
   });
   pool.Release(0);
-  int polls = 0;
-  EXPECT_THROW(pool.Take(0,
-                         [&] {
-                           if (++polls == 2) throw std::runtime_error("interrupted");
-                         }),
-               std::runtime_error);
-  EXPECT_EQ(polls, 2);
-  // The destructor stops the worker still busy with the item: the test ends.
+  while (!started) std::this_thread::yield();
+  pool.Release(1);
+  EXPECT_EQ(pool.Take(0, nullptr), 0);
+  EXPECT_EQ(pool.Take(1, nullptr), 1);
+  EXPECT_EQ(oneRanOn, std::this_thread::get_id());
 }
 
 TEST(OrderedPool, ItemsNotReleasedAreNeverWorked) {
   std::atomic<int> worked{0};
   {
-    TOrderedPool<int> pool(2, 5, [&](size_t, const std::atomic<bool>&) { return ++worked; });
+    TOrderedPool<int> pool(2, 5, [&](size_t, const StopCheck&) { return ++worked; });
     pool.Release(0);
     pool.Release(1);
     pool.Take(0, nullptr);
