@@ -45,6 +45,7 @@
 #include "tools/parallel_extract.h"
 #include "tools/progress.h"
 #include "tools/safe_names.h"
+#include "tools/set_aside.h"
 #include "tools/stdio_stream.h"
 #include "tools/system_path.h"
 
@@ -139,8 +140,12 @@ bool ExtractOnOneThread(const TExtractSetup& setup, platform::ByteStream& source
   // to exist (the entries of one folder follow each other: it is asked about once).
   std::vector<std::string> pendingFolders;
   std::string knownFolder;
+  // The file the pending entry replaces, kept until the entry is whole; when the extraction
+  // fails it goes back once EndFailedExtract has removed the incomplete file (on the way out).
+  TSetAside replaced;
   q.OnCheckFile = [&](std::string& path, codecs::TCProcessMode) {
     if (!pending.empty()) done.written.push_back(pendingShown);
+    replaced.Drop();
     pending.clear();
     pendingFolders.clear();
     interrupt.Check();
@@ -155,6 +160,7 @@ bool ExtractOnOneThread(const TExtractSetup& setup, platform::ByteStream& source
     path = t.path;
     pending = t.path;
     pendingShown = t.shown;
+    replaced.Take(t.path);
     const std::string folder = platform::ExtractFilePath(t.path);
     if (folder != knownFolder) {
       pendingFolders = MissingFolders(t.path);
@@ -170,6 +176,7 @@ bool ExtractOnOneThread(const TExtractSetup& setup, platform::ByteStream& source
     return false;
   }
   if (!pending.empty()) done.written.push_back(pendingShown);
+  replaced.Drop();
   return true;
 }
 

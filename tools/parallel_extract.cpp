@@ -24,6 +24,7 @@
 #include "tools/ordered_pool.h"
 #include "tools/output_file.h"
 #include "tools/path_probe.h"
+#include "tools/set_aside.h"
 
 namespace tools {
 namespace {
@@ -284,6 +285,9 @@ TThreadedExtract ExtractOnThreads(const TExtractSetup& setup, platform::ByteStre
   for (size_t i = 0; i < items.size(); ++i) {
     const TPlannedEntry& item = items[i];
     bool onMain = false, fromWorker = false;
+    // The file an entry written here replaces; when the entry fails it goes back once
+    // EndFailedExtract has removed the incomplete file (on the way out).
+    TSetAside replaced;
     try {
       interrupt.Check();
       for (; released < items.size() && released < i + ahead; ++released)
@@ -300,7 +304,9 @@ TThreadedExtract ExtractOnThreads(const TExtractSetup& setup, platform::ByteStre
       if (!written) {
         onMain = true;
         std::atomic<bool> madeHere{false};
+        replaced.Take(item.target.path);
         WriteEntry(item, i, q, source, folders, methodId, madeHere);
+        replaced.Drop();
         bar.Finish();
       } else if (show && total > 0) {
         expanded += item.entry.ExpandedSize;

@@ -1,0 +1,55 @@
+# An entry's file replaces a file of its name only once the entry is whole: an entry that fails
+# (here its checksum) or is interrupted leaves the file or link that stood there as it was, and
+# nothing beside it; a whole entry replaces it.
+. "$CLI_LIB"
+mkdir src
+printf 'one' >src/1.txt
+printf 'the quick brown fox jumps over the lazy dog, the quick brown fox' >src/z.txt
+quarnel pack -q -m rle -o good.zolt -C src .
+cp good.zolt bad.zolt
+printf 'Z' | dd of=bad.zolt bs=1 seek=$(($(wc -c <bad.zolt) - 10)) conv=notrunc 2>/dev/null
+printf 'outside' >outside.txt
+
+# show: what stands in x, and what z.txt is or points to.
+show() {
+  ls -A x | sed 's/^/  /'
+  echo "  1.txt: $(cat x/1.txt)"
+  if [ -L x/z.txt ]; then echo "  z.txt -> $(readlink x/z.txt)"; else echo "  z.txt: $(cat x/z.txt)"; fi
+  echo "  outside.txt: $(cat outside.txt)"
+}
+
+for archive in bad good; do
+  for j in 1 2; do
+    for old in file link; do
+      rm -rf x
+      mkdir x
+      printf 'old one' >x/1.txt
+      if [ $old = file ]; then printf 'old z' >x/z.txt; else ln -s ../outside.txt x/z.txt; fi
+      quarnel extract -q -j $j -C x $archive.zolt >/dev/null 2>err
+      echo "$archive archive, -j $j, a $old there before: $?"
+      sed 's/^/  /' err
+      show
+    done
+  done
+done
+
+# Ctrl-C while a large entry is written over an older file: the older file stays.
+mkdir big
+head -c 16000000 /dev/urandom >big/noise
+quarnel pack -q -o big.zolt -C big .
+rm -rf x
+mkdir x
+printf 'old noise' >x/noise
+env --default-signal=INT quarnel extract -q -C x big.zolt >/dev/null 2>err &
+pid=$!
+tries=0
+while ! ls -A x | grep -q '^\.noise\.' && [ $tries -lt 2000 ]; do
+  sleep 0.01
+  tries=$((tries + 1))
+done
+kill -INT $pid
+wait $pid
+echo "interrupted over an older file: $?"
+cat err
+ls -A x | sed 's/^/  /'
+echo "  noise: $(cat x/noise)"

@@ -1,0 +1,34 @@
+// The file that an entry's file is about to replace, kept until the entry is written whole: it is
+// moved to a new name beside it first, removed once the entry is complete, and moved back when the
+// entry fails or is interrupted, so that a damaged entry never costs the file it was to replace.
+// posix/set_aside.cpp and win32/set_aside.cpp move the files.
+#pragma once
+
+#include <string>
+
+namespace tools {
+
+class TSetAside {
+ public:
+  TSetAside() = default;
+  // A file still held goes back (the entry did not end whole).
+  ~TSetAside() { Restore(); }
+  TSetAside(const TSetAside&) = delete;
+  TSetAside& operator=(const TSetAside&) = delete;
+
+  // Drops a file held before, then moves the one at path aside when the entry's file would
+  // replace it: a regular file that is not read-only, or a link. Nothing is moved when nothing
+  // else stands there, or when it cannot be moved (a folder that takes no new name): the entry's
+  // file then replaces it in place.
+  void Take(const std::string& path);
+  // The entry is whole: the old file goes.
+  void Drop() noexcept;
+  // The entry failed: the old file takes its path again, over whatever was written there.
+  void Restore() noexcept;
+
+ private:
+  std::string path_;   // where the old file stood
+  std::string aside_;  // where it is now; empty when nothing is held
+};
+
+}  // namespace tools

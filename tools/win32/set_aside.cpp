@@ -1,0 +1,54 @@
+// Files set aside on Windows: a name made by GetTempFileName in the file's folder, MoveFileEx there
+// and back, DeleteFile once the entry is whole.
+#include <windows.h>
+
+#include "tools/set_aside.h"
+
+namespace tools {
+
+void TSetAside::Take(const std::string& path) {
+  Drop();
+  const DWORD saved = GetLastError();
+  // What the entry's file would not replace stays where it is: a folder, and a read-only,
+  // hidden or system file (CreateFile refuses to replace those).
+  const DWORD attributes = GetFileAttributesA(path.c_str());
+  constexpr DWORD kKept = FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_READONLY |
+                          FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_DEVICE;
+  if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & kKept) != 0) {
+    SetLastError(saved);
+    return;
+  }
+  const size_t cut = path.find_last_of("\\/:");
+  const std::string folder = cut == std::string::npos ? std::string(".") : path.substr(0, cut + 1);
+  char aside[MAX_PATH];
+  if (GetTempFileNameA(folder.c_str(), "qrn", 0, aside) != 0) {
+    if (MoveFileExA(path.c_str(), aside, MOVEFILE_REPLACE_EXISTING)) {
+      path_ = path;
+      aside_ = aside;
+    } else {
+      DeleteFileA(aside);
+    }
+  }
+  SetLastError(saved);
+}
+
+void TSetAside::Drop() noexcept {
+  if (aside_.empty()) return;
+  const DWORD saved = GetLastError();
+  DeleteFileA(aside_.c_str());
+  aside_.clear();
+  SetLastError(saved);
+}
+
+void TSetAside::Restore() noexcept {
+  if (aside_.empty()) return;
+  const DWORD saved = GetLastError();
+  // Whatever stands at the path now was written by this run (read-only, it could not be
+  // replaced). Should the move fail, the old file stays under its new name rather than go.
+  SetFileAttributesA(path_.c_str(), FILE_ATTRIBUTE_NORMAL);
+  MoveFileExA(aside_.c_str(), path_.c_str(), MOVEFILE_REPLACE_EXISTING);
+  aside_.clear();
+  SetLastError(saved);
+}
+
+}  // namespace tools
