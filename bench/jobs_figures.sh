@@ -37,11 +37,14 @@ echo "tree: $n files, $total bytes; one file: $(stat -c %s "$work/one.bin") byte
 counts="1 2"
 [ "$all" -gt 2 ] && counts="$counts $all"
 
-# wall SECONDS-FILE COMMAND...: runs the command, appends its wall time.
+# wall SECONDS-FILE COMMAND...: runs the command, appends its wall time. The files written
+# before are flushed first: their writeback would otherwise take a core in the middle of the
+# next run (the extracted tree is 15 MB), and a run on every core would pay for it most.
 wall() {
   local out=$1
   shift
   local t0 t1
+  sync
   t0=$(date +%s.%N)
   "$@" >"$work/stdout"
   t1=$(date +%s.%N)

@@ -268,7 +268,9 @@ void TestCommand(const Options& options, CommandContext& context) {
     });
   }
   const std::function<void()> poll = [&interrupt] { interrupt.Check(); };
-  const size_t ahead = 4 * static_cast<size_t>(threads);
+  // Entries handed out beyond the one reported next: a result is a flag, so a wide window costs
+  // nothing and keeps every thread busy while the taking one expands an entry itself.
+  const size_t ahead = 256 * static_cast<size_t>(threads);
   size_t released = 0;
   int64_t total = 0, done = 0;
   for (const TestItem& item : items) total += item.entry.ExpandedSize;
