@@ -2,9 +2,7 @@
 #include "tools/pack_tree.h"
 
 #include <algorithm>
-#include <cerrno>
 #include <chrono>
-#include <cstdio>
 #include <ctime>
 #include <limits>
 #include <system_error>
@@ -13,6 +11,7 @@
 #include "tools/glob.h"
 #include "tools/listing.h"
 #include "tools/messages.h"
+#include "tools/path_probe.h"
 #include "tools/safe_names.h"
 #include "tools/system_path.h"
 
@@ -204,10 +203,7 @@ void TPackTree::AddFile(const fs::path& file, const fs::path& relative, const st
     throw ECommandError("the files add up to more than " + std::to_string(kMaxSize) +
                         " bytes, the most an archive holds (at " + Quoted(shown) + ")");
   // Unreadable files are found now, before anything is written.
-  if (std::FILE* f = std::fopen(SystemFromPath(file).c_str(), "rb"))
-    std::fclose(f);
-  else
-    Fail(shown, OsReason(errno));
+  if (const int error = OpenForReadingError(SystemFromPath(file))) Fail(shown, OsReason(error));
   const int year = LocalYear(file);
   if (year != 0 && (year < 1980 || year > 2107))
     warn_(Quoted(shown) + ": its date (" + std::to_string(year) +

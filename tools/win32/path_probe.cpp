@@ -1,5 +1,9 @@
-// The output-tree probes on Windows: the attributes of the path itself.
+// The file probes on Windows: the attributes of the path itself for the output tree; fopen for
+// pack's inputs (no FIFO waits there).
 #include <windows.h>
+
+#include <cerrno>
+#include <cstdio>
 
 #include "tools/path_probe.h"
 
@@ -14,6 +18,13 @@ bool NothingAt(const std::string& path) {
 bool IsLinkAt(const std::string& path) {
   const DWORD attributes = GetFileAttributesA(path.c_str());
   return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_REPARSE_POINT);
+}
+
+int OpenForReadingError(const std::string& systemPath) {
+  std::FILE* f = std::fopen(systemPath.c_str(), "rb");
+  if (!f) return errno;
+  std::fclose(f);
+  return 0;
 }
 
 }  // namespace tools
