@@ -4,9 +4,18 @@
 // posix/set_aside.cpp and win32/set_aside.cpp move the files.
 #pragma once
 
+#include <cstdint>
 #include <string>
 
+#include "platform/fs.h"
+
 namespace tools {
+
+// True when the disk that holds path is known to have fewer than `size` bytes free.
+inline bool TooLittleRoomBeside(const std::string& path, int64_t size) {
+  const int64_t free = platform::FreeSpaceFor(path);
+  return free >= 0 && free < size;
+}
 
 class TSetAside {
  public:
@@ -18,8 +27,8 @@ class TSetAside {
 
   // Drops a file held before, then moves the one at path aside when the entry's file would
   // replace it: a regular file that is not read-only, or a link. Nothing is moved when nothing
-  // else stands there, or when it cannot be moved (a folder that takes no new name): the entry's
-  // file then replaces it in place.
+  // else stands there, when the disk has no room for a copy of the file, or when it cannot be
+  // moved (a folder that takes no new name): the entry's file then replaces it in place.
   void Take(const std::string& path);
   // The entry is whole: the old file goes.
   void Drop() noexcept;

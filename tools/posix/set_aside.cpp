@@ -16,9 +16,12 @@ void TSetAside::Take(const std::string& path) {
   const std::string native = platform::posix::NativePath(path);
   const int saved = errno;
   struct stat st;
+  // A disk that cannot hold the new file beside the old one would fail an entry that replacing
+  // in place writes; the old file's size stands for the new one's.
   if (lstat(native.c_str(), &st) != 0 ||
       !(S_ISLNK(st.st_mode) ||
-        (S_ISREG(st.st_mode) && !platform::posix::IsReadOnlyMode(st.st_mode)))) {
+        (S_ISREG(st.st_mode) && !platform::posix::IsReadOnlyMode(st.st_mode) &&
+         !TooLittleRoomBeside(path, st.st_size)))) {
     errno = saved;
     return;
   }

@@ -11,10 +11,16 @@ void TSetAside::Take(const std::string& path) {
   const DWORD saved = GetLastError();
   // What the entry's file would not replace stays where it is: a folder, and a read-only,
   // hidden or system file (CreateFile refuses to replace those).
-  const DWORD attributes = GetFileAttributesA(path.c_str());
+  // So does a file whose copy the disk could not hold beside it (the old file's size stands for
+  // the new one's): the entry would fail where replacing in place writes it.
+  WIN32_FILE_ATTRIBUTE_DATA data;
   constexpr DWORD kKept = FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_READONLY |
                           FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_DEVICE;
-  if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & kKept) != 0) {
+  if (!GetFileAttributesExA(path.c_str(), GetFileExInfoStandard, &data) ||
+      (data.dwFileAttributes & kKept) != 0 ||
+      TooLittleRoomBeside(path,
+                          static_cast<int64_t>((static_cast<uint64_t>(data.nFileSizeHigh) << 32) |
+                                               data.nFileSizeLow))) {
     SetLastError(saved);
     return;
   }
