@@ -97,8 +97,8 @@ void CodecCommand(const Options& options, CommandContext& context) {
     const int64_t unread = in->Size() - in->Position();
     if (produced != options.size || (options.method == codecs::mtLZH && unread > 0))
       throw platform::Exception(
-          "'" + (options.input.empty() ? std::string("standard input") : options.input) +
-          "': damaged data, or not the size given: it does not expand to " +
+          Quoted(options.input.empty() ? std::string("standard input") : options.input) +
+          ": damaged data, or not the size given: it does not expand to " +
           std::to_string(options.size) + " bytes" + (outputFile ? "; nothing was kept" : ""));
   }
   if (outputFile) outputFile->Commit();

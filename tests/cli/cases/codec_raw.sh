@@ -19,6 +19,10 @@ for damaged in "cut.lzh $(wc -c <numbers)" "long.lzh 5"; do
   echo "$1: $?"
   ls damaged.out 2>/dev/null
 done
+# Its name is shown as every message shows a name: a control character in it made visible.
+cp long.lzh "$(printf 'tab\tlong.lzh')"
+quarnel expand -m lzh --size 5 "$(printf 'tab\tlong.lzh')" damaged.out
+echo "named with a tab: $?"
 quarnel compress -m rle - numbers.rle <numbers
 quarnel expand -m rle numbers.rle | cmp - numbers && echo "rle round trip"
 quarnel compress -m rle numbers numbers
