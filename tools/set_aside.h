@@ -28,7 +28,9 @@ class TSetAside {
   // Drops a file held before, then moves the one at path aside when the entry's file would
   // replace it: a regular file that is not read-only, or a link. Nothing is moved when nothing
   // else stands there, when the disk has no room for a copy of the file, or when it cannot be
-  // moved (a folder that takes no new name): the entry's file then replaces it in place.
+  // moved (a folder that takes no new name): the entry's file then replaces it in place. On
+  // POSIX a regular file moved aside leaves an empty file of its owner and permission bits at
+  // path, which the entry's file is written into as into the old file emptied in place.
   void Take(const std::string& path);
   // The entry is whole: the old file goes.
   void Drop() noexcept;

@@ -52,10 +52,15 @@ TEST_F(SetAside, RestoreAndDropDecideWhichFileStays) {
   for (const bool whole : {false, true}) {
     SCOPED_TRACE(whole);
     Write(path_, "old");
+    chmod(path_.c_str(), 0620);
     {
       TSetAside aside;
       aside.Take(path_);
-      EXPECT_FALSE(fs::exists(fs::symlink_status(path_)));  // the name is free for the entry
+      // In its place an empty file of its permissions, for the entry to be written into.
+      struct stat st;
+      ASSERT_EQ(lstat(path_.c_str(), &st), 0);
+      EXPECT_EQ(st.st_size, 0);
+      EXPECT_EQ(st.st_mode & 07777, 0620u);
       EXPECT_EQ(Others(), 1u);
       Write(path_, "new, maybe partial");
       if (whole) aside.Drop();

@@ -1,8 +1,10 @@
 // Files set aside on POSIX: a name made by mkstemp beside the file (".NAME.XXXXXX"), rename(2)
-// there and back, unlink(2) once the entry is whole.
+// there and back, unlink(2) once the entry is whole. A regular file leaves an empty file of its
+// owner and permissions in its place.
 #include "tools/set_aside.h"
 
 #include <errno.h>
+#include <fcntl.h>
 #include <stdlib.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -10,6 +12,28 @@
 #include "platform/posix/native_path.h"
 
 namespace tools {
+namespace {
+
+// An empty file at native with the owner and permission bits of st, the file set aside: the
+// entry's file is then written into it as into the old file emptied in place, so that its
+// permissions (a private file stays private) and owner come out as they did.
+bool MakeEmptyLike(const std::string& native, const struct stat& st) {
+  int fd;
+  do {
+    fd = open(native.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+  } while (fd < 0 && errno == EINTR);
+  if (fd < 0) return false;
+  // Given where the process may give it (root); else the file is the process's own, as a new
+  // one would be.
+  const bool owned = fchown(fd, st.st_uid, st.st_gid) == 0;
+  static_cast<void>(owned);
+  const bool done = fchmod(fd, st.st_mode & 07777) == 0;
+  close(fd);
+  if (!done) unlink(native.c_str());
+  return done;
+}
+
+}  // namespace
 
 void TSetAside::Take(const std::string& path) {
   Drop();
@@ -32,11 +56,13 @@ void TSetAside::Take(const std::string& path) {
   const int fd = mkstemp(&aside[0]);
   if (fd >= 0) {
     close(fd);
-    if (rename(native.c_str(), aside.c_str()) == 0) {
+    if (rename(native.c_str(), aside.c_str()) != 0) {
+      unlink(aside.c_str());
+    } else if (S_ISREG(st.st_mode) && !MakeEmptyLike(native, st)) {
+      rename(aside.c_str(), native.c_str());  // replaced in place after all
+    } else {
       path_ = native;
       aside_ = aside;
-    } else {
-      unlink(aside.c_str());
     }
   }
   errno = saved;

@@ -33,6 +33,24 @@ for archive in bad good; do
   done
 done
 
+# A whole entry takes the permissions and the owner of the file it replaces, as a file emptied in
+# place keeps them: a private file stays private, a user's file stays the user's (when root
+# extracts; else the owner is the one extracting either way).
+for j in 1 2; do
+  rm -rf x
+  mkdir x
+  printf 'old one' >x/1.txt
+  printf 'old z' >x/z.txt
+  chmod 600 x/z.txt
+  unprivileged_owns x/z.txt
+  owner_before=$(stat -c %u x/z.txt)
+  quarnel extract -q -j $j -C x good.zolt >/dev/null
+  status=$?
+  owner=same
+  [ "$(stat -c %u x/z.txt)" = "$owner_before" ] || owner=changed
+  echo "private z.txt replaced, -j $j: $status $(stat -c %a x/z.txt), owner $owner; $(ls -A x | tr '\n' ' ')"
+done
+
 # Ctrl-C while a large entry is written over an older file: the older file stays.
 mkdir big
 head -c 16000000 /dev/urandom >big/noise
