@@ -253,19 +253,22 @@ void TestCommand(const Options& options, CommandContext& context) {
   std::optional<TOrderedPool<bool>> pool;
   if (threads > 1) {
     shelf.emplace(options);
-    pool.emplace(threads, items.size(), [&](size_t i, const StopCheck& stopped) {
-      std::unique_ptr<platform::ByteStream> own = shelf->Take();
-      own->Seek(items[i].dataStart, platform::SeekOrigin::soBeginning);
-      expander::TQuarnel worker;
-      worker.Key = options.key;
-      worker.OnShowProgress = [&stopped](int32_t&) {
-        if (stopped()) throw EInterrupted();
-      };
-      const bool whole =
-          CheckEntryData(worker, *own, items[i].entry, items[i].shown, methodId, archive);
-      shelf->Put(std::move(own));
-      return whole;
-    });
+    pool.emplace(
+        threads, items.size(),
+        [&](size_t i, const StopCheck& stopped) {
+          std::unique_ptr<platform::ByteStream> own = shelf->Take();
+          own->Seek(items[i].dataStart, platform::SeekOrigin::soBeginning);
+          expander::TQuarnel worker;
+          worker.Key = options.key;
+          worker.OnShowProgress = [&stopped](int32_t&) {
+            if (stopped()) throw EInterrupted();
+          };
+          const bool whole =
+              CheckEntryData(worker, *own, items[i].entry, items[i].shown, methodId, archive);
+          shelf->Put(std::move(own));
+          return whole;
+        },
+        [&items](size_t i) { return items[i].entry.ExpandedSize <= kHelpableEntrySize; });
   }
   const std::function<void()> poll = [&interrupt] { interrupt.Check(); };
   // Entries handed out beyond the one reported next: a result is a flag, so a wide window costs

@@ -2,8 +2,9 @@
 // releases items (in increasing order, so it controls how many are in flight) and takes each
 // result in turn; a work's exception is rethrown by Take for its own item, so faults surface in
 // item order whatever order the threads met them in. The taking thread is one of the pool's
-// threads: while the item it waits for is not done it works on released items itself, and sleeps
-// only when none is left to take (a wake per item would cost it a switch in and out each time).
+// threads: while the item it waits for is not done it works on released items itself (those the
+// caller lets it: short ones), and sleeps only when none is left to take (a wake per item would
+// cost it a switch in and out each time).
 // Stop (and the destructor) lets each worker finish or abandon its current item and take no more;
 // the work asks whether to go on through the StopCheck it is given.
 #pragma once
@@ -32,9 +33,14 @@ template <typename Result>
 class TOrderedPool {
  public:
   using Work = std::function<Result(size_t index, const StopCheck& stopped)>;
+  // Whether the taking thread may work on an item while it waits for another: a long one would
+  // hold back the result it waits for (a fault reported late, after work then undone).
+  using Helpable = std::function<bool(size_t index)>;
 
   // count items on `threads` threads, the taking one included (threads - 1 workers are started).
-  TOrderedPool(int threads, size_t count, Work work) : work_(std::move(work)), slots_(count) {
+  // helpable: the items the taker may work on besides the one it waits for (all when empty).
+  TOrderedPool(int threads, size_t count, Work work, Helpable helpable = nullptr)
+      : work_(std::move(work)), helpable_(std::move(helpable)), slots_(count) {
     const int workers = threads > 1 ? threads - 1 : 0;
     workers_.reserve(static_cast<size_t>(workers));
     try {
@@ -58,9 +64,9 @@ class TOrderedPool {
   }
 
   // The result of item index (released before), or the exception its work raised, rethrown.
-  // Until it is done, works on released items no worker has taken (index itself first when it is
-  // the earliest first), else waits. poll is called while waiting, about every 50 ms, and by the
-  // work done here through its StopCheck; it may throw, and then the wait ends.
+  // Until it is done, works on the earliest released item no worker has taken (index itself, or
+  // a helpable one), else waits. poll is called while waiting, about every 50 ms, and by the work
+  // done here through its StopCheck; it may throw, and then the wait ends.
   Result Take(size_t index, const std::function<void()>& poll) {
     const StopCheck stopped = [this, &poll] {
       if (poll) poll();
@@ -70,7 +76,8 @@ class TOrderedPool {
     Slot& slot = slots_[index];
     waited_ = index;
     while (!slot.done) {
-      if (!queue_.empty() && !stop_) {
+      if (!queue_.empty() && !stop_ &&
+          (queue_.front() == index || !helpable_ || helpable_(queue_.front()))) {
         const size_t other = queue_.front();
         queue_.pop_front();
         lock.unlock();
@@ -147,6 +154,7 @@ class TOrderedPool {
   }
 
   Work work_;
+  Helpable helpable_;
   std::vector<Slot> slots_;   // one per item, guarded by mutex_
   std::deque<size_t> queue_;  // released items no worker has taken yet
   std::mutex mutex_;

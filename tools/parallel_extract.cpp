@@ -251,24 +251,27 @@ TThreadedExtract ExtractOnThreads(const TExtractSetup& setup, platform::ByteStre
   for (size_t i = 0; i < items.size(); ++i) created[i] = false;
   // The reason of a worker's failure: errno, which the English message reads, is the thread's own.
   std::vector<int> reasons(items.size(), 0);
-  TOrderedPool<bool> pool(threads, items.size(), [&](size_t i, const StopCheck& stopped) {
-    const TPlannedEntry& item = items[i];
-    if (!NothingAt(item.target.path)) return false;
-    if (stopped()) throw EInterrupted();
-    expander::TQuarnel worker;
-    worker.Key = setup.options.key;
-    worker.OnShowProgress = [&stopped](int32_t&) {
-      if (stopped()) throw EInterrupted();
-    };
-    try {
-      TShelvedStream own(shelf);
-      WriteEntry(item, i, worker, *own, folders, methodId, created[i]);
-    } catch (...) {
-      reasons[i] = errno;
-      throw;
-    }
-    return true;
-  });
+  TOrderedPool<bool> pool(
+      threads, items.size(),
+      [&](size_t i, const StopCheck& stopped) {
+        const TPlannedEntry& item = items[i];
+        if (!NothingAt(item.target.path)) return false;
+        if (stopped()) throw EInterrupted();
+        expander::TQuarnel worker;
+        worker.Key = setup.options.key;
+        worker.OnShowProgress = [&stopped](int32_t&) {
+          if (stopped()) throw EInterrupted();
+        };
+        try {
+          TShelvedStream own(shelf);
+          WriteEntry(item, i, worker, *own, folders, methodId, created[i]);
+        } catch (...) {
+          reasons[i] = errno;
+          throw;
+        }
+        return true;
+      },
+      [&items](size_t i) { return items[i].entry.ExpandedSize <= kHelpableEntrySize; });
 
   // The commit, in archive order, as one thread reports.
   q.OnShowProgress = [&interrupt, show = bar.Handler()](int32_t& percent) {

@@ -22,6 +22,11 @@
 
 namespace tools {
 
+// The entries (test's too) that the thread reporting the results expands itself while it waits
+// for another: those of at most a few milliseconds' work, so that a fault of the entry it waits
+// for is reported as soon as a worker meets it.
+constexpr int32_t kHelpableEntrySize = 1 << 20;
+
 // What an extraction wrote: the paths as shown, in archive order, and the entry names the name
 // list let through.
 struct TExtractDone {

@@ -80,6 +80,31 @@ TEST(OrderedPool, TakerWorksOtherItemsWhileItWaits) {
   EXPECT_EQ(oneRanOn, std::this_thread::get_id());
 }
 
+TEST(OrderedPool, TakerLeavesAloneWhatItMayNotHelpWith) {
+  // Item 1 is long (not helpable): the taker must not start it while it waits for item 0, which
+  // could fail in the meantime and would then be reported only once item 1 is done.
+  const std::thread::id taker = std::this_thread::get_id();
+  std::atomic<bool> started{false}, zeroDone{false}, oneEarlyOnTaker{false};
+  TOrderedPool<int> pool(
+      2, 2,
+      [&](size_t i, const StopCheck&) {
+        if (i == 1 && std::this_thread::get_id() == taker && !zeroDone) oneEarlyOnTaker = true;
+        if (i == 0) {
+          started = true;
+          std::this_thread::sleep_for(std::chrono::milliseconds(50));
+          zeroDone = true;
+        }
+        return static_cast<int>(i);
+      },
+      [](size_t i) { return i != 1; });
+  pool.Release(0);
+  while (!started) std::this_thread::yield();
+  pool.Release(1);
+  EXPECT_EQ(pool.Take(0, nullptr), 0);
+  EXPECT_EQ(pool.Take(1, nullptr), 1);
+  EXPECT_FALSE(oneEarlyOnTaker);
+}
+
 TEST(OrderedPool, ItemsNotReleasedAreNeverWorked) {
   std::atomic<int> worked{0};
   {
