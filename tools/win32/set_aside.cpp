@@ -10,7 +10,9 @@ void TSetAside::Take(const std::string& path) {
   Drop();
   const DWORD saved = GetLastError();
   // What the entry's file would not replace stays where it is: a folder, and a read-only,
-  // hidden or system file (CreateFile refuses to replace those).
+  // hidden or system file (the entry's CreateFile, CREATE_ALWAYS with FILE_ATTRIBUTE_NORMAL, is
+  // refused for those; moved aside, they would be replaced where the entry now fails. Wine
+  // replaces hidden and system files all the same, so under Wine they are not kept).
   // So does a file whose copy the disk could not hold beside it (the old file's size stands for
   // the new one's): the entry would fail where replacing in place writes it.
   WIN32_FILE_ATTRIBUTE_DATA data;
