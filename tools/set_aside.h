@@ -28,9 +28,10 @@ class TSetAside {
   // Drops a file held before, then moves the one at path aside when the entry's file would
   // replace it: a regular file that is not read-only, or a link. Nothing is moved when nothing
   // else stands there, when the disk has no room for a copy of the file, or when it cannot be
-  // moved (a folder that takes no new name): the entry's file then replaces it in place. On
-  // POSIX a regular file moved aside leaves an empty file of its owner and permission bits at
-  // path, which the entry's file is written into as into the old file emptied in place.
+  // moved (a folder that takes no new name): the entry's file then replaces it in place (on
+  // POSIX a regular file is then copied to the temporary folder first, where it fits). On POSIX
+  // a regular file moved aside leaves an empty file of its owner and permission bits at path,
+  // which the entry's file is written into as into the old file emptied in place.
   void Take(const std::string& path);
   // The entry is whole: the old file goes.
   void Drop() noexcept;
@@ -39,7 +40,12 @@ class TSetAside {
 
  private:
   std::string path_;   // where the old file stood
-  std::string aside_;  // where it is now; empty when nothing is held
+  std::string aside_;  // where it is now, or its copy; empty when nothing is held
+  // POSIX: aside_ is a copy of the file in the temporary folder, made where the file could not
+  // be moved; the file itself is then written over in place, and these are its owner and
+  // permission bits, for a file made anew when it has been removed.
+  bool copied_ = false;
+  uint32_t keptMode_ = 0, keptOwner_ = 0, keptGroup_ = 0;
 };
 
 }  // namespace tools

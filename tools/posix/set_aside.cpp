@@ -33,6 +33,62 @@ bool MakeEmptyLike(const std::string& native, const struct stat& st) {
   return done;
 }
 
+// Copies what is left to read from `from` to `to`; false on a failed read or write.
+bool CopyRest(int from, int to) {
+  char buffer[16384];
+  for (;;) {
+    const ssize_t n = read(from, buffer, sizeof buffer);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return false;
+    if (n == 0) return true;
+    for (ssize_t done = 0; done < n;) {
+      const ssize_t w = write(to, buffer + done, static_cast<size_t>(n - done));
+      if (w < 0 && errno == EINTR) continue;
+      if (w <= 0) return false;
+      done += w;
+    }
+  }
+}
+
+// Moves the file at native (st) to a new name beside it; the new name, or "" when it cannot.
+std::string MoveBeside(const std::string& native, const struct stat& st) {
+  const size_t slash = native.rfind('/');
+  const size_t start = slash == std::string::npos ? 0 : slash + 1;
+  // A long name is shortened: the new name must fit where the old one did.
+  std::string aside = native.substr(0, start) + "." + native.substr(start, 200) + ".XXXXXX";
+  const int fd = mkstemp(&aside[0]);
+  if (fd < 0) return {};
+  close(fd);
+  if (rename(native.c_str(), aside.c_str()) != 0) {
+    unlink(aside.c_str());
+    return {};
+  }
+  if (S_ISREG(st.st_mode) && !MakeEmptyLike(native, st)) {
+    rename(aside.c_str(), native.c_str());
+    return {};
+  }
+  return aside;
+}
+
+// A copy of the regular file at native (st) in the temporary folder ($TMPDIR, else /tmp), with
+// its dates; its path, or "" when it cannot be made whole.
+std::string CopyToTemporaryFolder(const std::string& native, const struct stat& st) {
+  const char* folder = getenv("TMPDIR");
+  std::string copy = std::string(folder && *folder ? folder : "/tmp") + "/quarnel-kept-XXXXXX";
+  if (TooLittleRoomBeside(copy, st.st_size)) return {};
+  const int to = mkstemp(&copy[0]);
+  if (to < 0) return {};
+  const int from = open(native.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+  const struct timespec times[2] = {st.st_atim, st.st_mtim};
+  const bool whole = from >= 0 && CopyRest(from, to) && futimens(to, times) == 0;
+  if (from >= 0) close(from);
+  if (close(to) != 0 || !whole) {
+    unlink(copy.c_str());
+    return {};
+  }
+  return copy;
+}
+
 }  // namespace
 
 void TSetAside::Take(const std::string& path) {
@@ -40,31 +96,24 @@ void TSetAside::Take(const std::string& path) {
   const std::string native = platform::posix::NativePath(path);
   const int saved = errno;
   struct stat st;
-  // A disk that cannot hold the new file beside the old one would fail an entry that replacing
-  // in place writes; the old file's size stands for the new one's.
   if (lstat(native.c_str(), &st) != 0 ||
       !(S_ISLNK(st.st_mode) ||
-        (S_ISREG(st.st_mode) && !platform::posix::IsReadOnlyMode(st.st_mode) &&
-         !TooLittleRoomBeside(path, st.st_size)))) {
+        (S_ISREG(st.st_mode) && !platform::posix::IsReadOnlyMode(st.st_mode)))) {
     errno = saved;
     return;
   }
-  const size_t slash = native.rfind('/');
-  const size_t start = slash == std::string::npos ? 0 : slash + 1;
-  // A long name is shortened: the new name must fit where the old one did.
-  std::string aside = native.substr(0, start) + "." + native.substr(start, 200) + ".XXXXXX";
-  const int fd = mkstemp(&aside[0]);
-  if (fd >= 0) {
-    close(fd);
-    if (rename(native.c_str(), aside.c_str()) != 0) {
-      unlink(aside.c_str());
-    } else if (S_ISREG(st.st_mode) && !MakeEmptyLike(native, st)) {
-      rename(aside.c_str(), native.c_str());  // replaced in place after all
-    } else {
-      path_ = native;
-      aside_ = aside;
-    }
+  // A disk that cannot hold the new file beside the old one would fail an entry that replacing
+  // in place writes; the old file's size stands for the new one's.
+  if (S_ISLNK(st.st_mode) || !TooLittleRoomBeside(path, st.st_size))
+    aside_ = MoveBeside(native, st);
+  if (aside_.empty() && S_ISREG(st.st_mode)) {
+    aside_ = CopyToTemporaryFolder(native, st);
+    copied_ = !aside_.empty();
+    keptMode_ = st.st_mode & 07777;
+    keptOwner_ = st.st_uid;
+    keptGroup_ = st.st_gid;
   }
+  if (!aside_.empty()) path_ = native;
   errno = saved;
 }
 
@@ -73,16 +122,47 @@ void TSetAside::Drop() noexcept {
   const int saved = errno;
   unlink(aside_.c_str());
   aside_.clear();
+  copied_ = false;
   errno = saved;
 }
 
 void TSetAside::Restore() noexcept {
   if (aside_.empty()) return;
   const int saved = errno;
-  // Whatever stands at the path now was written by this run. Should the move fail, the old file
-  // stays under its new name rather than go.
-  rename(aside_.c_str(), path_.c_str());
+  if (!copied_) {
+    // Whatever stands at the path now was written by this run. Should the move fail, the old
+    // file stays under its new name rather than go.
+    rename(aside_.c_str(), path_.c_str());
+  } else {
+    // The old file was written over in place, and perhaps removed since: its bytes go back into
+    // it (made anew if need be, with its owner where the process may give it), with its dates
+    // and permission bits. Should that fail, the copy stays in the temporary folder.
+    const int from = open(aside_.c_str(), O_RDONLY | O_CLOEXEC);
+    int to = open(path_.c_str(), O_WRONLY | O_TRUNC | O_NOFOLLOW | O_CLOEXEC);
+    if (to < 0 && errno == EACCES && chmod(path_.c_str(), S_IRUSR | S_IWUSR) == 0)
+      to = open(path_.c_str(), O_WRONLY | O_TRUNC | O_NOFOLLOW | O_CLOEXEC);
+    if (to < 0 && errno == ENOENT) {
+      to = open(path_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+      const bool owned = to >= 0 && fchown(to, keptOwner_, keptGroup_) == 0;
+      static_cast<void>(owned);
+    }
+    struct stat st;
+    bool whole = from >= 0 && to >= 0 && fstat(from, &st) == 0 && CopyRest(from, to);
+    if (whole) {
+      // Its bytes are back; the bits and dates as far as the process may set them (a file of
+      // another owner, written over in place, kept its bits).
+      const struct timespec times[2] = {st.st_atim, st.st_mtim};
+      const bool bits = fchmod(to, keptMode_) == 0;
+      const bool dates = futimens(to, times) == 0;
+      static_cast<void>(bits);
+      static_cast<void>(dates);
+    }
+    if (from >= 0) close(from);
+    if (to >= 0 && close(to) != 0) whole = false;
+    if (whole) unlink(aside_.c_str());
+  }
   aside_.clear();
+  copied_ = false;
   errno = saved;
 }
 

@@ -51,6 +51,23 @@ for j in 1 2; do
   echo "private z.txt replaced, -j $j: $status $(stat -c %a x/z.txt), owner $owner; $(ls -A x | tr '\n' ' ')"
 done
 
+# Where a file cannot be moved aside (a folder the user may not write to, files the user may), a
+# copy in the temporary folder keeps its bytes while the entry is written over it in place: a
+# whole entry replaces it, a failed one gives it back. Nothing is left in the temporary folder.
+mkdir tmp
+unprivileged_owns tmp
+for archive in bad good; do
+  rm -rf x
+  mkdir x
+  printf 'old one' >x/1.txt
+  printf 'old z' >x/z.txt
+  unprivileged_owns x/1.txt x/z.txt
+  TMPDIR=$PWD/tmp as_unprivileged quarnel extract -q -j 1 -C x $archive.zolt >/dev/null 2>err
+  echo "$archive archive, folder not writable: $?"
+  sed 's/^/  /' err
+  echo "  1.txt: $(cat x/1.txt); z.txt: $(cat x/z.txt); left in the temporary folder: $(ls -A tmp | wc -l)"
+done
+
 # Ctrl-C while a large entry is written over an older file: the older file stays.
 mkdir big
 head -c 16000000 /dev/urandom >big/noise
