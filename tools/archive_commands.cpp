@@ -251,6 +251,11 @@ void TestCommand(const Options& options, CommandContext& context) {
 
   std::optional<TArchiveShelf> shelf;
   std::optional<TOrderedPool<bool>> pool;
+  // On several threads, one bar over the whole run, fed by every thread as its entries expand.
+  int64_t total = 0;
+  for (const TestItem& item : items)
+    if (item.refusal.empty()) total += item.entry.ExpandedSize;
+  TSharedProgress progress(total);
   if (threads > 1) {
     shelf.emplace(options);
     pool.emplace(
@@ -260,23 +265,30 @@ void TestCommand(const Options& options, CommandContext& context) {
           own->Seek(items[i].dataStart, platform::SeekOrigin::soBeginning);
           expander::TQuarnel worker;
           worker.Key = options.key;
-          worker.OnShowProgress = [&stopped](int32_t&) {
+          const int64_t size = items[i].entry.ExpandedSize;
+          int64_t counted = 0;
+          worker.OnShowProgress = [&](int32_t& percent) {
             if (stopped()) throw EInterrupted();
+            progress.Count(size, percent, counted);
           };
           const bool whole =
               CheckEntryData(worker, *own, items[i].entry, items[i].shown, methodId, archive);
           shelf->Put(std::move(own));
+          progress.Count(size, 100, counted);
           return whole;
         },
         [&items](size_t i) { return items[i].entry.ExpandedSize <= kHelpableEntrySize; });
   }
-  const std::function<void()> poll = [&interrupt] { interrupt.Check(); };
+  const std::function<void()> poll = [&] {
+    interrupt.Check();
+    if (!show) return;
+    int32_t percent = progress.Percent();
+    show(percent);
+  };
   // Entries handed out beyond the one reported next: a result is a flag, so a wide window costs
   // nothing and keeps every thread busy while the taking one expands an entry itself.
   const size_t ahead = 256 * static_cast<size_t>(threads);
   size_t released = 0;
-  int64_t total = 0, done = 0;
-  for (const TestItem& item : items) total += item.entry.ExpandedSize;
 
   int32_t verified = 0, unsummed = 0;
   for (size_t i = 0; i < items.size(); ++i) {
@@ -306,12 +318,10 @@ void TestCommand(const Options& options, CommandContext& context) {
       if (!item.cutShort) ReportFailure(context, EnglishMessage(e, archive, item.shown));
       continue;
     }
-    if (pool && show && total > 0) {
-      done += item.entry.ExpandedSize;
-      int32_t percent = static_cast<int32_t>(done * 100 / total);
-      show(percent);
-    }
-    if (!pool) bar.Finish();
+    if (pool)
+      poll();
+    else
+      bar.Finish();
     if (!whole) continue;  // stored data that ends early: the walk's end reports it
     if (item.entry.MethodCode == expander::mtNone)
       ++unsummed;  // a stored entry's checksum is never verified

@@ -251,6 +251,11 @@ TThreadedExtract ExtractOnThreads(const TExtractSetup& setup, platform::ByteStre
   for (size_t i = 0; i < items.size(); ++i) created[i] = false;
   // The reason of a worker's failure: errno, which the English message reads, is the thread's own.
   std::vector<int> reasons(items.size(), 0);
+  // One bar over the whole run, fed by every thread as its entries expand.
+  int64_t total = 0;
+  for (const TPlannedEntry& item : items)
+    if (!item.target.path.empty()) total += item.entry.ExpandedSize;
+  TSharedProgress progress(total);
   TOrderedPool<bool> pool(
       threads, items.size(),
       [&](size_t i, const StopCheck& stopped) {
@@ -259,8 +264,11 @@ TThreadedExtract ExtractOnThreads(const TExtractSetup& setup, platform::ByteStre
         if (stopped()) throw EInterrupted();
         expander::TQuarnel worker;
         worker.Key = setup.options.key;
-        worker.OnShowProgress = [&stopped](int32_t&) {
+        const int64_t size = item.entry.ExpandedSize;
+        int64_t counted = 0;
+        worker.OnShowProgress = [&](int32_t& percent) {
           if (stopped()) throw EInterrupted();
+          progress.Count(size, percent, counted);
         };
         try {
           TShelvedStream own(shelf);
@@ -269,21 +277,26 @@ TThreadedExtract ExtractOnThreads(const TExtractSetup& setup, platform::ByteStre
           reasons[i] = errno;
           throw;
         }
+        progress.Count(size, 100, counted);
         return true;
       },
       [&items](size_t i) { return items[i].entry.ExpandedSize <= kHelpableEntrySize; });
 
-  // The commit, in archive order, as one thread reports.
-  q.OnShowProgress = [&interrupt, show = bar.Handler()](int32_t& percent) {
+  // The commit, in archive order, as one thread reports. The bar is drawn by this thread, while
+  // it waits and while it expands entries itself.
+  const codecs::TShowProgressEvent show = bar.Handler();
+  const std::function<void()> poll = [&] {
     interrupt.Check();
-    if (show) show(percent);
+    if (!show) return;
+    int32_t percent = progress.Percent();
+    show(percent);
   };
-  codecs::TShowProgressEvent show = bar.Handler();
-  const std::function<void()> poll = [&interrupt] { interrupt.Check(); };
+  int64_t ownSize = 0, ownCounted = 0;  // the entry handed back, which this thread writes
+  q.OnShowProgress = [&](int32_t& percent) {
+    progress.Count(ownSize, percent, ownCounted);
+    poll();
+  };
   const size_t ahead = kEntriesAhead * static_cast<size_t>(threads);
-  int64_t total = 0, expanded = 0;
-  for (const TPlannedEntry& item : items)
-    if (!item.target.path.empty()) total += item.entry.ExpandedSize;
   size_t released = 0;
   for (size_t i = 0; i < items.size(); ++i) {
     const TPlannedEntry& item = items[i];
@@ -308,14 +321,13 @@ TThreadedExtract ExtractOnThreads(const TExtractSetup& setup, platform::ByteStre
         onMain = true;
         std::atomic<bool> madeHere{false};
         replaced.Take(item.target.path);
+        ownSize = item.entry.ExpandedSize;
+        ownCounted = 0;
         WriteEntry(item, i, q, source, folders, methodId, madeHere);
+        progress.Count(ownSize, 100, ownCounted);
         replaced.Drop();
-        bar.Finish();
-      } else if (show && total > 0) {
-        expanded += item.entry.ExpandedSize;
-        int32_t percent = static_cast<int32_t>(expanded * 100 / total);
-        show(percent);
       }
+      poll();
       done.written.push_back(item.target.shown);
     } catch (const std::exception& e) {
       const int reason = fromWorker ? reasons[i] : errno;
