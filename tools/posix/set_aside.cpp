@@ -1,6 +1,7 @@
 // Files set aside on POSIX: a name made by mkstemp beside the file (".NAME.XXXXXX"), rename(2)
 // there and back, unlink(2) once the entry is whole. A regular file leaves an empty file of its
-// owner and permissions in its place.
+// owner and permissions in its place. Where it cannot be moved, a copy in the temporary folder
+// keeps its bytes while the entry is written over it in place.
 #include "tools/set_aside.h"
 
 #include <errno.h>
