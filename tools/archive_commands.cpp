@@ -152,15 +152,14 @@ bool ExtractOnOneThread(const TExtractSetup& setup, platform::ByteStream& source
     TEntryTarget t = CheckEntryTarget(setup, path);
     done.seen.Add(t.name);
     current = t.name;
-    if (!t.refusal.empty()) {
-      ReportFailure(setup.context, t.refusal);
+    if (!t.refusal.empty() || !replaced.Take(t.path)) {
+      ReportFailure(setup.context, !t.refusal.empty() ? t.refusal : CannotKeepMessage(t.shown));
       path.clear();
       return;
     }
     path = t.path;
     pending = t.path;
     pendingShown = t.shown;
-    replaced.Take(t.path);
     const std::string folder = platform::ExtractFilePath(t.path);
     if (folder != knownFolder) {
       pendingFolders = MissingFolders(t.path);
@@ -171,8 +170,8 @@ bool ExtractOnOneThread(const TExtractSetup& setup, platform::ByteStream& source
   try {
     q.ExtractArchive(source, setup.options.names.empty() ? nullptr : &wanted);
   } catch (const std::exception& e) {
-    EndFailedExtract(e, setup, bar, done.written, source, current, pending, pendingShown, true,
-                     pendingFolders);
+    EndFailedExtract(e, setup, bar, done.written, source, current, pending, pendingShown,
+                     !replaced.InPlace(), pendingFolders);
     return false;
   }
   if (!pending.empty()) done.written.push_back(pendingShown);
@@ -318,10 +317,7 @@ void TestCommand(const Options& options, CommandContext& context) {
       if (!item.cutShort) ReportFailure(context, EnglishMessage(e, archive, item.shown));
       continue;
     }
-    if (pool)
-      poll();
-    else
-      bar.Finish();
+    bar.Finish();  // the lines below go to a terminal the bar may be on
     if (!whole) continue;  // stored data that ends early: the walk's end reports it
     if (item.entry.MethodCode == expander::mtNone)
       ++unsummed;  // a stored entry's checksum is never verified

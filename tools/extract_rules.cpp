@@ -137,6 +137,13 @@ bool SameEntryName(std::string a, std::string b) {
 
 }  // namespace
 
+std::string CannotKeepMessage(const std::string& shown) {
+  return "cannot replace " + Quoted(shown) +
+         ": the file there can be kept neither beside it nor in the temporary folder until the "
+         "entry is written whole (is there room? TMPDIR names the temporary folder); it was left "
+         "as it is";
+}
+
 std::vector<std::string> MissingFolders(const std::string& path) {
   std::vector<std::string> missing;
   std::string folder = platform::ExtractFilePath(path);

@@ -85,6 +85,11 @@ void EndFailedExtract(const std::exception& e, const TExtractSetup& setup, TProg
                       const std::string& pendingShown, bool removable,
                       const std::vector<std::string>& made);
 
+// The failure reported for an entry whose file would replace a file that can be kept neither
+// beside it nor in the temporary folder until the entry is whole (TSetAside): the entry is not
+// written and the file stays as it is. shown: the path as shown.
+std::string CannotKeepMessage(const std::string& shown);
+
 // The folders on the way to path's folder that do not exist yet, deepest first (the ones that
 // writing path would make).
 std::vector<std::string> MissingFolders(const std::string& path);

@@ -318,9 +318,12 @@ TThreadedExtract ExtractOnThreads(const TExtractSetup& setup, platform::ByteStre
       const bool written = pool.Take(i, poll);
       fromWorker = false;
       if (!written) {
+        if (!replaced.Take(item.target.path)) {
+          ReportFailure(setup.context, CannotKeepMessage(item.target.shown));
+          continue;
+        }
         onMain = true;
         std::atomic<bool> madeHere{false};
-        replaced.Take(item.target.path);
         ownSize = item.entry.ExpandedSize;
         ownCounted = 0;
         WriteEntry(item, i, q, source, folders, methodId, madeHere);
@@ -339,7 +342,8 @@ TThreadedExtract ExtractOnThreads(const TExtractSetup& setup, platform::ByteStre
       folders.RemoveAfter(i, setup.target);
       errno = reason;
       EndFailedExtract(e, setup, bar, done.written, source, item.target.name, item.target.path,
-                       item.target.shown, onMain || created[i], folders.MadeFor(i));
+                       item.target.shown, (onMain && !replaced.InPlace()) || created[i],
+                       folders.MadeFor(i));
       return TThreadedExtract::kEnded;
     }
   }

@@ -25,14 +25,18 @@ class TSetAside {
   TSetAside(const TSetAside&) = delete;
   TSetAside& operator=(const TSetAside&) = delete;
 
-  // Drops a file held before, then moves the one at path aside when the entry's file would
-  // replace it: a regular file that is not read-only, or a link. Nothing is moved when nothing
-  // else stands there, when the disk has no room for a copy of the file, or when it cannot be
-  // moved (a folder that takes no new name): the entry's file then replaces it in place (on
-  // POSIX a regular file is then copied to the temporary folder first, where it fits). On POSIX
-  // a regular file moved aside leaves an empty file of its owner and permission bits at path,
-  // which the entry's file is written into as into the old file emptied in place.
-  void Take(const std::string& path);
+  // Drops a file held before, then keeps the file at path when the entry's file would replace
+  // it (a regular file that is not read-only, or a link): moved to a new name beside it, or, on
+  // POSIX where it cannot be moved (a folder that takes no new name, no room for a copy on its
+  // disk, an owner the process cannot give a new file), copied to the temporary folder while the
+  // entry's file is written over it in place. False when such a file stands there and can be
+  // kept neither way: the entry must not be written. A regular file moved aside (POSIX) leaves an
+  // empty file of its owner and permission bits at path (never set-user-ID or set-group-ID), which
+  // the entry's file is written into as into the old file emptied in place.
+  [[nodiscard]] bool Take(const std::string& path);
+  // The entry's file is written over the old file in place (its copy is kept elsewhere): a failed
+  // entry's file is not to be removed, Restore writes the old bytes back into it.
+  bool InPlace() const { return copied_; }
   // The entry is whole: the old file goes.
   void Drop() noexcept;
   // The entry failed: the old file takes its path again, over whatever was written there.
@@ -43,7 +47,7 @@ class TSetAside {
   std::string aside_;  // where it is now, or its copy; empty when nothing is held
   // POSIX: aside_ is a copy of the file in the temporary folder, made where the file could not
   // be moved; the file itself is then written over in place, and these are its owner and
-  // permission bits, for a file made anew when it has been removed.
+  // permission bits, for a file made anew should it have been removed after all.
   bool copied_ = false;
   uint32_t keptMode_ = 0, keptOwner_ = 0, keptGroup_ = 0;
 };

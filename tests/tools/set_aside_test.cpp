@@ -55,7 +55,7 @@ TEST_F(SetAside, RestoreAndDropDecideWhichFileStays) {
     chmod(path_.c_str(), 0620);
     {
       TSetAside aside;
-      aside.Take(path_);
+      EXPECT_TRUE(aside.Take(path_));
       // In its place an empty file of its permissions, for the entry to be written into.
       struct stat st;
       ASSERT_EQ(lstat(path_.c_str(), &st), 0);
@@ -75,7 +75,7 @@ TEST_F(SetAside, LinkGoesBackAsALink) {
   fs::create_symlink("target", path_);
   {
     TSetAside aside;
-    aside.Take(path_);
+    EXPECT_TRUE(aside.Take(path_));
     EXPECT_FALSE(fs::exists(fs::symlink_status(path_)));
     Write(path_, "partial");
     aside.Restore();
@@ -112,7 +112,7 @@ TEST_F(SetAside, WhatTheEntryCannotReplaceStaysInPlace) {
     c.make(path_, dir_);
     const bool existed = fs::exists(fs::symlink_status(path_));
     TSetAside aside;
-    aside.Take(path_);
+    EXPECT_TRUE(aside.Take(path_));
     EXPECT_EQ(fs::exists(fs::symlink_status(path_)), existed);
     EXPECT_EQ(Others(), 0u);
   }

@@ -24,11 +24,10 @@ bool MakeEmptyLike(const std::string& native, const struct stat& st) {
     fd = open(native.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
   } while (fd < 0 && errno == EINTR);
   if (fd < 0) return false;
-  // Given where the process may give it (root); else the file is the process's own, as a new
-  // one would be.
-  const bool owned = fchown(fd, st.st_uid, st.st_gid) == 0;
-  static_cast<void>(owned);
-  const bool done = fchmod(fd, st.st_mode & 07777) == 0;
+  // An owner the process cannot give (another user's file) fails it: the file is then kept by a
+  // copy and written in place, which keeps its owner. The set-user-ID and set-group-ID bits are
+  // not passed on: they belonged to the old program, not to what the archive brings.
+  const bool done = fchown(fd, st.st_uid, st.st_gid) == 0 && fchmod(fd, st.st_mode & 01777) == 0;
   close(fd);
   if (!done) unlink(native.c_str());
   return done;
@@ -92,7 +91,7 @@ std::string CopyToTemporaryFolder(const std::string& native, const struct stat& 
 
 }  // namespace
 
-void TSetAside::Take(const std::string& path) {
+bool TSetAside::Take(const std::string& path) {
   Drop();
   const std::string native = platform::posix::NativePath(path);
   const int saved = errno;
@@ -101,7 +100,7 @@ void TSetAside::Take(const std::string& path) {
       !(S_ISLNK(st.st_mode) ||
         (S_ISREG(st.st_mode) && !platform::posix::IsReadOnlyMode(st.st_mode)))) {
     errno = saved;
-    return;
+    return true;
   }
   // A disk that cannot hold the new file beside the old one would fail an entry that replacing
   // in place writes; the old file's size stands for the new one's.
@@ -116,6 +115,7 @@ void TSetAside::Take(const std::string& path) {
   }
   if (!aside_.empty()) path_ = native;
   errno = saved;
+  return !aside_.empty();
 }
 
 void TSetAside::Drop() noexcept {

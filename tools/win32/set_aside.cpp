@@ -6,30 +6,29 @@
 
 namespace tools {
 
-void TSetAside::Take(const std::string& path) {
+bool TSetAside::Take(const std::string& path) {
   Drop();
   const DWORD saved = GetLastError();
   // What the entry's file would not replace stays where it is: a folder, and a read-only,
   // hidden or system file (the entry's CreateFile, CREATE_ALWAYS with FILE_ATTRIBUTE_NORMAL, is
   // refused for those; moved aside, they would be replaced where the entry now fails. Wine
   // replaces hidden and system files all the same, so under Wine they are not kept).
-  // So does a file whose copy the disk could not hold beside it (the old file's size stands for
-  // the new one's): the entry would fail where replacing in place writes it.
   WIN32_FILE_ATTRIBUTE_DATA data;
   constexpr DWORD kKept = FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_READONLY |
                           FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_DEVICE;
   if (!GetFileAttributesExA(path.c_str(), GetFileExInfoStandard, &data) ||
-      (data.dwFileAttributes & kKept) != 0 ||
-      TooLittleRoomBeside(path,
-                          static_cast<int64_t>((static_cast<uint64_t>(data.nFileSizeHigh) << 32) |
-                                               data.nFileSizeLow))) {
+      (data.dwFileAttributes & kKept) != 0) {
     SetLastError(saved);
-    return;
+    return true;
   }
+  // A file whose copy its disk cannot hold beside it (its size stands for the new file's), or
+  // that cannot be moved, cannot be kept.
+  const int64_t size =
+      static_cast<int64_t>((static_cast<uint64_t>(data.nFileSizeHigh) << 32) | data.nFileSizeLow);
   const size_t cut = path.find_last_of("\\/:");
   const std::string folder = cut == std::string::npos ? std::string(".") : path.substr(0, cut + 1);
   char aside[MAX_PATH];
-  if (GetTempFileNameA(folder.c_str(), "qrn", 0, aside) != 0) {
+  if (!TooLittleRoomBeside(path, size) && GetTempFileNameA(folder.c_str(), "qrn", 0, aside) != 0) {
     if (MoveFileExA(path.c_str(), aside, MOVEFILE_REPLACE_EXISTING)) {
       path_ = path;
       aside_ = aside;
@@ -38,6 +37,7 @@ void TSetAside::Take(const std::string& path) {
     }
   }
   SetLastError(saved);
+  return !aside_.empty();
 }
 
 void TSetAside::Drop() noexcept {
