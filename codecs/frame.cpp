@@ -29,7 +29,7 @@ bool CodecState::Refill() {
     (*ProgressHandler)(percentage);
     if (percentage < 0) return false;  // stopped: the block stays, EndOfInput stays true
   }
-  platform::YieldTimeSlice();
+  if (YieldPerBlock) platform::YieldTimeSlice();
   EndOfInput = false;
   return true;
 }
@@ -37,7 +37,7 @@ bool CodecState::Refill() {
 void CodecState::FlushFullBlock() {
   WritePos = OutBuffer;
   if (Failure) return;  // after a fault nothing more is written
-  platform::YieldTimeSlice();
+  if (YieldPerBlock) platform::YieldTimeSlice();
   if (Fault fault = Dest->TryWriteBuffer(OutBuffer, CodecBufferSize)) Fail(std::move(fault));
 }
 
@@ -51,9 +51,11 @@ void CodecState::Fail(Fault fault) {
 
 // Any other method reads and writes nothing, so both sums, and Checksum, stay 0.
 Fault RunExpandingCodec(const TShowProgressEvent& progress, ByteStream& Dest, ByteStream& Source,
-                        int32_t SourceSize, int32_t DestSize, uint8_t Method, uint32_t& Checksum) {
+                        int32_t SourceSize, int32_t DestSize, uint8_t Method, uint32_t& Checksum,
+                        bool yieldPerBlock) {
   return frame_detail::RunFrame(progress, Dest, Source, SourceSize, true, Checksum,
                                 [&](CodecState& state) {
+                                  state.YieldPerBlock = yieldPerBlock;
                                   if (Method == mtRLE)
                                     ExpandRle(state);
                                   else if (Method == mtLZH)

@@ -63,6 +63,7 @@ struct CodecState {
   const uint8_t* ReadPos = nullptr;                     // next byte to deliver
   const uint8_t* ReadEnd = nullptr;                     // end of the valid bytes in InBuffer
   bool EndOfInput = false;       // a refill found no more input or was stopped
+  bool YieldPerBlock = true;     // yield the processor once per block read and per block written
   int32_t SourceLeft = 0;        // source bytes not yet requested
   int32_t BytesRead = 0;         // source bytes received (counted while a handler is set)
   uint32_t InputSum = 0;         // sum of all bytes delivered by ReadSourceByte
@@ -136,9 +137,13 @@ inline uint32_t SumBytes(const uint8_t* p, size_t n) {
 // constant mode, as the expander does, links only its own direction, and a program that only
 // expands carries no compressor. Always inline, also where code is optimised for size: a call
 // left out of line would reach both directions.
+// yieldPerBlock false: the expanding run does not yield (threads of a tool's own pool, which
+// the system shares out by itself; a yield per block held a fast entry to the pace of a slow one
+// on a shared core).
 [[nodiscard]] Fault RunExpandingCodec(const TShowProgressEvent& progress, ByteStream& Dest,
                                       ByteStream& Source, int32_t SourceSize, int32_t DestSize,
-                                      uint8_t Method, uint32_t& Checksum);
+                                      uint8_t Method, uint32_t& Checksum,
+                                      bool yieldPerBlock = true);
 [[nodiscard]] Fault RunCompressingCodec(const TShowProgressEvent& progress, ByteStream& Dest,
                                         ByteStream& Source, int32_t SourceSize, uint8_t Method,
                                         uint32_t& Checksum);
@@ -149,9 +154,10 @@ __attribute__((always_inline))
 inline Fault
 TryRunCodec(const TShowProgressEvent& progress, ByteStream& Dest, ByteStream& Source,
             int32_t SourceSize, int32_t DestSize, uint8_t Method, uint32_t& Checksum,
-            TCProcessMode Mode) {
+            TCProcessMode Mode, bool yieldPerBlock = true) {
   if (Mode != pmCompress)
-    return RunExpandingCodec(progress, Dest, Source, SourceSize, DestSize, Method, Checksum);
+    return RunExpandingCodec(progress, Dest, Source, SourceSize, DestSize, Method, Checksum,
+                             yieldPerBlock);
   return RunCompressingCodec(progress, Dest, Source, SourceSize, Method, Checksum);
 }
 

@@ -34,7 +34,7 @@ Fault TQuarnel::TryExpandEntryData(ByteStream& Dest, ByteStream& Source, int32_t
   const int64_t start = Source.Position();
   if (MethodCode == mtRLE || MethodCode == mtLZH) {
     RETURN_IF_FAULT(codecs::TryRunCodec(OnShowProgress, Dest, Source, StoredSize, ExpandedSize,
-                                        MethodCode, sum, codecs::pmExpand));
+                                        MethodCode, sum, codecs::pmExpand, YieldPerBlock));
   } else if (MethodCode == mtCustom && OnExpand) {
     int32_t checksum = 0;
     OnExpand(Dest, Source, StoredSize, ExpandedSize, MethodId, checksum);

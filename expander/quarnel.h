@@ -83,6 +83,9 @@ class TQuarnel {
   // Not published: the free-space figure of the disk-space test. Empty (the default) asks the
   // file system; tests put a fixed figure here to reach the exact limits.
   TFreeSpaceQuery FreeSpaceQuery;
+  // Not published: false keeps the codec frame from yielding the processor once per block, for
+  // entries expanded by a tool's own threads, which the system shares out by itself.
+  bool YieldPerBlock = true;
 
   const std::string& TargetPath() const noexcept { return targetPath_; }
   // Stores Value, with "\" appended when it is not empty and does not end in a folder separator

@@ -264,6 +264,7 @@ void TestCommand(const Options& options, CommandContext& context) {
           own->Seek(items[i].dataStart, platform::SeekOrigin::soBeginning);
           expander::TQuarnel worker;
           worker.Key = options.key;
+          worker.YieldPerBlock = false;  // the pool's threads are shared out by the system
           const int64_t size = items[i].entry.ExpandedSize;
           int64_t counted = 0;
           worker.OnShowProgress = [&](int32_t& percent) {
@@ -317,7 +318,7 @@ void TestCommand(const Options& options, CommandContext& context) {
       if (!item.cutShort) ReportFailure(context, EnglishMessage(e, archive, item.shown));
       continue;
     }
-    bar.Finish();  // the lines below go to a terminal the bar may be on
+    bar.Finish();          // the lines below go to a terminal the bar may be on
     if (!whole) continue;  // stored data that ends early: the walk's end reports it
     if (item.entry.MethodCode == expander::mtNone)
       ++unsummed;  // a stored entry's checksum is never verified

@@ -264,6 +264,7 @@ TThreadedExtract ExtractOnThreads(const TExtractSetup& setup, platform::ByteStre
         if (stopped()) throw EInterrupted();
         expander::TQuarnel worker;
         worker.Key = setup.options.key;
+        worker.YieldPerBlock = false;  // the pool's threads are shared out by the system
         const int64_t size = item.entry.ExpandedSize;
         int64_t counted = 0;
         worker.OnShowProgress = [&](int32_t& percent) {
