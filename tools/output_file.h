@@ -1,8 +1,8 @@
 // An output file (archive, launcher, codec output) that appears whole or not at all: the bytes go
 // to a temporary file beside the target, which takes the target's place only when Commit is
 // called. Until then an existing file of that name stays as it was; a failure, and on POSIX an
-// interrupt (SIGINT, SIGTERM, SIGHUP), removes the temporary file and leaves nothing behind. A
-// device such as /dev/null is written directly.
+// interrupt (SIGINT, SIGTERM, SIGHUP, SIGQUIT), removes the temporary file and leaves nothing
+// behind. A device such as /dev/null is written directly.
 #pragma once
 
 #include <filesystem>

@@ -1,6 +1,6 @@
 // The platform parts of writing an output file whole or not at all (output_file.h): where the
 // bytes go first, how they take the target's place, and holding off the signals that would end
-// the program half way (POSIX: SIGINT, SIGTERM, SIGHUP) until the temporary file is gone.
+// the program half way (POSIX: SIGINT, SIGTERM, SIGHUP, SIGQUIT) until the temporary file is gone.
 #pragma once
 
 #include <cstdint>
@@ -34,14 +34,14 @@ void ReplaceOutput(const OutputPlan& plan);
 // Windows.
 void LetOversizedWritesFail();
 
-// Holds off the signals that end the program while it lives (POSIX: SIGINT, SIGTERM, SIGHUP; on
-// Windows Ctrl-C, Ctrl-Break and closing the console); Pending() tells which one came. When it
-// ends, a signal that came is delivered with its usual effect (the program ends), so the owner
-// removes its temporary file first, unless Discard took it. A signal ignored by the caller stays
-// ignored. No process-wide state: the system keeps what came.
-// Ends the program as the signal that interrupted it would have, once its work is cleaned up and
-// its message written, so that a shell sees the signal (status 130 for SIGINT) and stops a loop
-// or script. POSIX: the signal's default action; Windows: the exit of Ctrl-C. Nothing for 0.
+// Holds off the signals that end the program while it lives (POSIX: SIGINT, SIGTERM, SIGHUP,
+// SIGQUIT; on Windows Ctrl-C, Ctrl-Break and closing the console); Pending() tells which one came.
+// When it ends, a signal that came is delivered with its usual effect (the program ends), so the
+// owner removes its temporary file first, unless Discard took it. A signal ignored by the caller
+// stays ignored. No process-wide state: the system keeps what came. Ends the program as the signal
+// that interrupted it would have, once its work is cleaned up and its message written, so that a
+// shell sees the signal (status 130 for SIGINT) and stops a loop or script. POSIX: the signal's
+// default action; Windows: the exit of Ctrl-C. Nothing for 0.
 void EndBySignal(int signal);
 
 class TSignalHold {

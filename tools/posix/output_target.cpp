@@ -29,7 +29,7 @@ static_assert(sizeof(sigset_t) <= sizeof(uint64_t[16]), "TSignalHold keeps a sig
 sigset_t TerminatingSignals() {
   sigset_t set;
   sigemptyset(&set);
-  for (int signal : {SIGINT, SIGTERM, SIGHUP}) {
+  for (int signal : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) {
     struct sigaction action;
     if (sigaction(signal, nullptr, &action) == 0 && action.sa_handler == SIG_IGN) continue;
     sigaddset(&set, signal);
@@ -108,7 +108,7 @@ int TSignalHold::Pending() const {
   sigset_t pending, set;
   if (!held_ || sigpending(&pending) != 0) return 0;
   std::memcpy(&set, set_, sizeof set);
-  for (int signal : {SIGINT, SIGTERM, SIGHUP})
+  for (int signal : {SIGINT, SIGTERM, SIGHUP, SIGQUIT})
     if (sigismember(&set, signal) == 1 && sigismember(&pending, signal) == 1) return signal;
   return 0;
 }

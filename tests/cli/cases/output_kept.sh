@@ -58,9 +58,10 @@ done
 # Interrupted extract: the file of the entry being expanded goes, and quarnel ends with its
 # message and then by the signal that came, whichever of the terminating signals it was.
 quarnel pack -q -o big.zolt -C big .
-for sig in INT TERM HUP; do
+ulimit -c 0  # SIGQUIT's default action dumps core where that is on: the shell would say so
+for sig in INT TERM HUP QUIT; do
   rm -rf x
-  env --default-signal=INT quarnel extract -q -C x big.zolt >/dev/null &
+  env --default-signal=INT,QUIT quarnel extract -q -C x big.zolt >/dev/null &
   pid=$!
   tries=0
   while [ ! -e x/noise ] && [ $tries -lt 2000 ]; do
