@@ -46,10 +46,9 @@ class TSetAside {
   std::string path_;   // where the old file stood
   std::string aside_;  // where it is now, or its copy; empty when nothing is held
   // POSIX: aside_ is a copy of the file in the temporary folder, made where the file could not
-  // be moved; the file itself is then written over in place, and these are its owner and
-  // permission bits, for a file made anew should it have been removed after all.
+  // be moved; the file itself is then written over in place, and these are its permission bits.
   bool copied_ = false;
-  uint32_t keptMode_ = 0, keptOwner_ = 0, keptGroup_ = 0;
+  uint32_t keptMode_ = 0;
 };
 
 }  // namespace tools

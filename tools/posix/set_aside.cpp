@@ -110,8 +110,6 @@ bool TSetAside::Take(const std::string& path) {
     aside_ = CopyToTemporaryFolder(native, st);
     copied_ = !aside_.empty();
     keptMode_ = st.st_mode & 07777;
-    keptOwner_ = st.st_uid;
-    keptGroup_ = st.st_gid;
   }
   if (!aside_.empty()) path_ = native;
   errno = saved;
@@ -135,23 +133,15 @@ void TSetAside::Restore() noexcept {
     // file stays under its new name rather than go.
     rename(aside_.c_str(), path_.c_str());
   } else {
-    // The old file was written over in place, and perhaps removed since: its bytes go back into
-    // it (made anew if need be, with its owner where the process may give it), with its dates
-    // and permission bits. Should that fail, the copy stays in the temporary folder.
+    // The old file was written over in place (a failed entry's file is not removed then): its
+    // bytes go back into it, with its dates and permission bits as far as the process may set
+    // them (writing may have cleared a set-user-ID bit). Should that fail, the copy stays in the
+    // temporary folder.
     const int from = open(aside_.c_str(), O_RDONLY | O_CLOEXEC);
-    int to = open(path_.c_str(), O_WRONLY | O_TRUNC | O_NOFOLLOW | O_CLOEXEC);
-    if (to < 0 && errno == EACCES && chmod(path_.c_str(), S_IRUSR | S_IWUSR) == 0)
-      to = open(path_.c_str(), O_WRONLY | O_TRUNC | O_NOFOLLOW | O_CLOEXEC);
-    if (to < 0 && errno == ENOENT) {
-      to = open(path_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
-      const bool owned = to >= 0 && fchown(to, keptOwner_, keptGroup_) == 0;
-      static_cast<void>(owned);
-    }
+    const int to = open(path_.c_str(), O_WRONLY | O_TRUNC | O_NOFOLLOW | O_CLOEXEC);
     struct stat st;
     bool whole = from >= 0 && to >= 0 && fstat(from, &st) == 0 && CopyRest(from, to);
     if (whole) {
-      // Its bytes are back; the bits and dates as far as the process may set them (a file of
-      // another owner, written over in place, kept its bits).
       const struct timespec times[2] = {st.st_atim, st.st_mtim};
       const bool bits = fchmod(to, keptMode_) == 0;
       const bool dates = futimens(to, times) == 0;
